@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "app/installation_state.h"
+#include "platform/dos_view.h"
+
+struct SaveResult {
+    IoFailure failure;
+    std::string refusal;  // non-empty: nothing was written, and why
+};
+
+SaveResult SaveInstallation(DosView& view, InstallationState& state);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "app/installation_state.h"
+#include "platform/console.h"
+#include "platform/dos_view.h"
+
+void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& state);

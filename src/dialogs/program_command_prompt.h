@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos_view.h"
+
+// Reads a program name and its arguments until the program is found through the
+// current directory and PATH; gives the full path, one blank and the arguments,
+// or empty text for an empty line.
+std::string ReadProgramCommand(Console& console, const DosView& view);

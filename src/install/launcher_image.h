@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos_view.h"
+
+// KEL.COM is read whole, up to this size; a larger file is refused.
+inline constexpr std::size_t kLauncherCapacity = 65280;
+// The path marker is looked for only in the first bytes, where the launcher keeps it.
+inline constexpr std::size_t kPathMarkerSearchLimit = 400;
+inline constexpr int kDisplayOptionsOffset = 144;
+
+// Bits of the display-options byte.
+inline constexpr std::uint8_t kFourColumnsBit = 0x01;
+inline constexpr std::uint8_t kSortOrderMask = 0x0E;
+inline constexpr std::uint8_t kShowTimeBit = 0x10;
+inline constexpr std::uint8_t kShowHiddenBit = 0x20;
+inline constexpr std::uint8_t kDirectoryNotPreservedBit = 0x40;
+
+struct LauncherImage {
+    std::vector<std::uint8_t> bytes;  // every byte of the file
+    int path_slot_position = -1;      // the drive letter of the main image's path
+};
+
+struct PathSlot {
+    int position = -1;               // -1: the slot was not found
+    std::string launcher_directory;  // "C:\KEL\": up to the marker, with its backslash
+    std::string damage;              // why the slot was not found
+};
+
+// The slot ends at the first "MAIN.KEL" and begins at the drive letter before the
+// nearest ":" in front of it.
+PathSlot FindPathSlot(const LauncherImage& launcher);
+
+struct LauncherLoad {
+    LauncherImage launcher;
+    std::string launcher_directory;
+    IoFailure failure;
+    std::string damage;  // non-empty: the file is no usable launcher, and why
+};
+LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path);
+
+// False, changing nothing, when the new path and its NUL would not lie within the
+// bytes read or the data directory leaves no room for the name.
+[[nodiscard]] bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory);
+std::uint8_t DisplayOptionsByte(const LauncherImage& launcher);
+void StoreDisplayOptions(LauncherImage& launcher, std::uint8_t display_options);
+IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos_view.h"
+
+// MAIN.KEL is read whole, up to this size; a larger file is refused. The config
+// marker is looked for only in its first kConfigMarkerSearchLimit bytes.
+inline constexpr std::size_t kMainImageCapacity = 1024 * 1024;
+inline constexpr std::size_t kConfigMarkerSearchLimit = 40000;
+
+inline constexpr int kColourTableOffset = 3;  // eight colours, offsets 3 to 10
+inline constexpr int kColourCount = 8;
+inline constexpr int kLastIndexOffset = 11;
+inline constexpr int kExtensionTableOffset = 12;  // slot i at 12 + 4i
+inline constexpr int kExtensionSlotSize = 4;
+inline constexpr int kMaximumExtensions = 10;
+inline constexpr int kEditorSlotOffset = 0;       // from the settings block
+inline constexpr int kDirectorySlotOffset = 80;   // from the settings block
+inline constexpr int kSlotSize = 80;
+inline constexpr int kConfigMarkerOffset = 168;   // from the settings block
+
+struct MainImage {
+    std::vector<std::uint8_t> bytes;  // every byte of the file
+    int settings_block = -1;          // B: 168 bytes before the config marker
+};
+
+struct SettingsBlock {
+    int position = -1;   // -1: not found
+    std::string damage;  // why not
+};
+SettingsBlock FindSettingsBlock(const MainImage& main_image);
+
+struct MainImageLoad {
+    MainImage main_image;
+    IoFailure failure;
+    std::string damage;  // non-empty: the file is no usable main image, and why
+};
+// Also refuses an image too short for its extension table, or with a last index above 9.
+MainImageLoad LoadMainImage(const DosView& view, const std::string& path);
+
+int LastIndex(const MainImage& main_image);
+std::string EditorText(const MainImage& main_image);  // up to the NUL, at most 79
+void StoreEditorSlot(MainImage& main_image, const std::string& editor_command);
+void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory);
+// Clears read-only, hidden and system first; a failure to do so is ignored.
+IoFailure SaveMainImage(DosView& view, const std::string& path, const MainImage& main_image);

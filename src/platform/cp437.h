@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The code page 437 glyph of a byte, as Unicode: every byte has one, the
+// control range included, so that a byte from a file is never shown as a control.
+char32_t Cp437Glyph(std::uint8_t byte);
+
+// The byte whose glyph is the character; -1 for a character that the code page lacks.
+// Plain ASCII maps to itself.
+int Cp437ByteOf(char32_t character);
+
+// UTF-8 text of bytes through their glyphs. Bytes 32 to 126 stay as they are.
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// Appends the UTF-8 form of one character.
+void AppendUtf8(std::string& text, char32_t character);
+
+// Decodes UTF-8 into code page 437 bytes, dropping characters the code page lacks
+// and malformed sequences.
+std::string Utf8ToCp437(std::string_view utf8);

@@ -1,0 +1,7 @@
+#pragma once
+
+// Thrown by the console when the program must end at once: the break key, or
+// the end of the host's input. The entry point catches it and exits with the status.
+struct ProgramEnd {
+    int exit_status = 255;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "platform/front_end.h"
+
+// Pipes, scripts and tests: the output is a transcript of what WriteText writes,
+// as UTF-8 through code page 437, and lines are read from the input.
+class StreamFrontEnd : public FrontEnd {
+public:
+    // break_pending: asked at every output and input; null for none.
+    StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)() = nullptr);
+
+    void Transcribe(std::string_view bytes) override;
+    void EchoLine(std::string_view line) override;
+    void Present(const Console& console) override;
+    int ReadKey(const Console& console) override;
+    bool BreakPending() override;
+    void Finish(const Console& console) override;
+
+private:
+    std::istream& in_;
+    std::ostream& out_;
+    bool (*break_pending_)();
+    bool carriage_return_pending_ = false;
+    std::string pending_keys_;  // the rest of the line being typed, in code page 437
+    std::size_t next_key_ = 0;
+    bool line_open_ = false;  // keys of a line remain, Enter included
+};

@@ -1,0 +1,97 @@
+#include "demo_installation.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// Filler that never spells a marker: the bytes cycle through values below 'A'.
+void FillPattern(std::vector<std::uint8_t>& bytes, std::uint8_t seed) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>((seed + i * 7) % 0x40);
+    }
+}
+
+void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text) {
+    if (at + text.size() > bytes.size()) {
+        throw std::length_error("demo text does not fit");
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[at + i] = static_cast<std::uint8_t>(text[i]);
+    }
+}
+
+void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeDemoLauncher(const DemoOptions& options) {
+    std::vector<std::uint8_t> bytes(options.launcher_length);
+    FillPattern(bytes, 3);
+    PutText(bytes, 0, "\xE9\x9D\x01KEL launcher");
+    std::string slot = options.data_directory + "MAIN.KEL";
+    slot.push_back('\0');
+    slot.resize(144 - kDemoPathSlotPosition, '\0');  // the room of the path slot
+    PutText(bytes, kDemoPathSlotPosition, slot);
+    bytes.at(144) = options.display_options;
+    return bytes;
+}
+
+std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options) {
+    std::vector<std::uint8_t> bytes(options.main_image_length);
+    FillPattern(bytes, 11);
+    const std::uint8_t colours[8] = {0x1E, 0x70, 0x30, 0x0F, 0x1F, 0x4F, 0x2F, 0x74};
+    for (int i = 0; i < 8; ++i) {
+        bytes.at(3 + i) = colours[i];
+    }
+    bytes.at(11) = static_cast<std::uint8_t>(options.extensions.size() - 1);
+    for (std::size_t i = 0; i < options.extensions.size(); ++i) {
+        std::string slot = options.extensions[i];
+        slot.resize(3, ' ');
+        PutText(bytes, 12 + 4 * i, slot + " ");
+    }
+    const std::size_t block = static_cast<std::size_t>(options.settings_block);
+    PutText(bytes, block, options.editor + std::string(1, '\0'));
+    PutText(bytes, block + 80, options.data_directory + std::string(1, '\0'));
+    PutText(bytes, block + 168, "config");
+    return bytes;
+}
+
+std::string MakeDemoCommandFile(const DemoOptions& options) {
+    std::string text;
+    for (std::size_t i = 0; i < options.extensions.size(); ++i) {
+        text += "C:\\TOOLS\\UNPACK.EXE x \x9D \x9E\r\n";
+        if (i == 0) {
+            text += "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT\r\n\r\n";
+        } else {
+            text += "C:\\TOOLS\\PACK.EXE a \x9D \x9F\r\n";
+            text += "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F\r\n";
+        }
+    }
+    return text;
+}
+
+void WriteDemoInstallation(const std::filesystem::path& folder, const DemoOptions& options) {
+    std::filesystem::create_directories(folder);
+    WriteHostFile(folder / "KEL.COM", AsText(MakeDemoLauncher(options)));
+    WriteHostFile(folder / "MAIN.KEL", AsText(MakeDemoMainImage(options)));
+    WriteHostFile(folder / "KEL.CFG", MakeDemoCommandFile(options));
+}
+
+void WriteDemoTools(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string program = "\xCD\x20";  // returns to DOS at once
+    for (const char* name : {"UNPACK.EXE", "PACK.EXE", "Q.COM"}) {
+        WriteHostFile(folder / name, program);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A small KEL installation made byte by byte: the launcher with its path slot and
+// display-options byte, the main image with its colour table, extension table and
+// settings block, and the archiver command file.
+struct DemoOptions {
+    std::string data_directory = "C:\\KEL\\";  // written into the path and directory slots
+    std::uint8_t display_options = 0x25;
+    std::vector<std::string> extensions = {"ZIP", "ARJ"};
+    std::string editor = "C:\\TOOLS\\Q.COM ";
+    std::size_t launcher_length = 327;
+    std::size_t main_image_length = 2400;
+    int settings_block = 1000;  // the config marker stands 168 bytes after it
+};
+
+inline constexpr int kDemoPathSlotPosition = 32;
+
+std::vector<std::uint8_t> MakeDemoLauncher(const DemoOptions& options);
+std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options);
+// Three CR LF lines per extension; the first is in file-list mode, the others are not.
+std::string MakeDemoCommandFile(const DemoOptions& options);
+
+// Writes KEL.COM, MAIN.KEL and KEL.CFG into the host folder.
+void WriteDemoInstallation(const std::filesystem::path& folder, const DemoOptions& options);
+// Writes the programs that the demo commands name: UNPACK.EXE, PACK.EXE and Q.COM.
+void WriteDemoTools(const std::filesystem::path& folder);
