@@ -1,10 +1,17 @@
 #pragma once
 
+#include <string>
+
 #include "app/installation_state.h"
 #include "platform/console.h"
 #include "platform/dos_view.h"
 
 enum class MenuExit { kSaveAndQuit, kQuit };
 
+// The title on row 2; from then on the window is rows 4 to 25.
 void ShowTitle(Console& console);
-MenuExit RunMainMenu(Console& console, DosView& view, InstallationState& state);
+
+// Repeats the menu until Save and quit or Quit is chosen. A notice (why the last
+// save was refused) is shown under the first menu, where the clearing spares it.
+MenuExit RunMainMenu(Console& console, DosView& view, InstallationState& state,
+                     const std::string& notice = {});

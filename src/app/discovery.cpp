@@ -1,0 +1,100 @@
+#include "app/discovery.h"
+
+#include <string>
+
+#include "platform/bounded_text.h"
+
+namespace {
+
+constexpr const char* kMustBeIn = "must be in the current directory or in ";
+
+std::string SearchListOf(const DosView& view, const std::string& tail) {
+    return Bounded(CurrentDirectory(view) + ";" + tail, kSearchListCapacity);
+}
+
+std::string ExpandFound(const DosView& view, const std::string& found) {
+    return Bounded(ExpandPath(view, found), kPathCapacity);
+}
+
+Discovery Stop() {
+    return {DiscoveryOutcome::kStop, {}};
+}
+
+Discovery Fatal(const IoFailure& failure) {
+    return {DiscoveryOutcome::kFatalFailure, failure};
+}
+
+// A damaged file ends discovery like a missing one, with a message that names it.
+Discovery ReportDamage(Console& console, const std::string& path, const std::string& damage) {
+    WriteLine(console, path + " " + damage);
+    return Stop();
+}
+
+void ReportMissing(Console& console, const char* name, const std::string& directory) {
+    WriteLine(console, std::string(name) + " not found,");
+    WriteText(console, kMustBeIn);
+    WriteLine(console, directory);
+}
+
+// The launcher's own directory without its backslash, except for a root.
+std::string WithoutTrailingBackslash(std::string directory) {
+    if (directory.size() > 3 && directory.back() == '\\') {
+        directory.pop_back();
+    }
+    return directory;
+}
+
+}  // namespace
+
+Discovery DiscoverInstallation(Console& console, const DosView& view, InstallationState& state) {
+    state.previous_data_directory.clear();
+
+    const std::string launcher_found =
+        SearchFile(view, "KEL.COM", SearchListOf(view, GetEnvironment(view, "PATH")));
+    if (launcher_found.empty()) {
+        WriteLine(console, "KEL.COM not found, must be in the current directory or in your PATH");
+        return Stop();
+    }
+    state.launcher_path = ExpandFound(view, launcher_found);
+    LauncherLoad launcher = LoadLauncherImage(view, state.launcher_path);
+    if (Failed(launcher.failure)) {
+        return Fatal(launcher.failure);
+    }
+    if (!launcher.damage.empty()) {
+        return ReportDamage(console, state.launcher_path, launcher.damage);
+    }
+    state.launcher = std::move(launcher.launcher);
+    state.data_directory = WithoutTrailingBackslash(launcher.launcher_directory);
+
+    const std::string search_list = SearchListOf(view, state.data_directory);
+    const std::string main_found = SearchFile(view, "MAIN.KEL", search_list);
+    if (main_found.empty()) {
+        ReportMissing(console, "MAIN.KEL", state.data_directory);
+        return Stop();
+    }
+    state.main_image_path = ExpandFound(view, main_found);
+    state.data_directory = state.main_image_path.substr(0, state.main_image_path.size() - 8);
+    MainImageLoad main_image = LoadMainImage(view, state.main_image_path);
+    if (Failed(main_image.failure)) {
+        return Fatal(main_image.failure);
+    }
+    if (!main_image.damage.empty()) {
+        return ReportDamage(console, state.main_image_path, main_image.damage);
+    }
+    state.main_image = std::move(main_image.main_image);
+    state.working_display_options = DisplayOptionsByte(state.launcher);
+
+    const std::string command_file_found = SearchFile(view, "KEL.CFG", search_list);
+    if (command_file_found.empty()) {
+        ReportMissing(console, "KEL.CFG", state.data_directory);
+        return Stop();
+    }
+    state.command_file_path = ExpandFound(view, command_file_found);
+    ArchiverEntriesLoad entries =
+        LoadArchiverEntries(view, state.command_file_path, LastIndex(state.main_image));
+    if (Failed(entries.failure)) {
+        return Fatal(entries.failure);
+    }
+    state.archiver_entries = std::move(entries.entries);
+    return {};
+}

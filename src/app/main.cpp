@@ -1,0 +1,94 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/host_options.h"
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/full_screen_front_end.h"
+#include "platform/host_terminal_posix.h"
+#include "platform/program_end.h"
+#include "platform/stream_front_end.h"
+
+namespace {
+
+DosView MakeDosView(const HostOptions& options) {
+    DosView view;
+    for (const auto& [letter, folder] : options.drives) {
+        MapDrive(view, letter, folder);
+    }
+    view.path_variable = options.path_variable;
+    std::error_code error;
+    TakeHostWorkingDirectory(view, std::filesystem::current_path(error));
+    return view;
+}
+
+std::unique_ptr<FrontEnd> MakeFrontEnd() {
+    if (StandardStreamsAreTerminals()) {
+        return MakeFullScreenFrontEnd();
+    }
+    return std::make_unique<StreamFrontEnd>(std::cin, std::cout, BreakRequested);
+}
+
+void WriteScreenDump(const std::string& file, const Console& console) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << ScreenDump(console);
+    if (!out) {
+        std::fprintf(stderr, "kelconf: cannot write the screen dump to %s\n", file.c_str());
+    }
+}
+
+void ReportFatalFailure(Console& console, const IoFailure& failure) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Runtime error %03d at %s.", failure.error_number,
+                  failure.location.c_str());
+    WriteLine(console, line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const HostOptions options = ParseHostOptions(arguments, std::getenv("KELCONF_DRIVES"),
+                                                 std::getenv("KELCONF_PATH"), std::getenv("HOME"));
+    if (options.show_help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.show_version) {
+        std::printf("kelconf %s\n", KELCONF_VERSION);
+        return 0;
+    }
+    if (!options.usage_error.empty()) {
+        std::fprintf(stderr, "kelconf: %s\nTry 'kelconf --help' for more information.\n",
+                     options.usage_error.c_str());
+        return kUsageErrorStatus;
+    }
+
+    DosView view = MakeDosView(options);
+    InstallBreakHandler();
+    const std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
+    Console console;
+    console.front_end = front_end.get();
+
+    int exit_status = 0;
+    try {
+        const ProgramResult result = RunProgram(console, view);
+        if (Failed(result.failure)) {
+            ReportFatalFailure(console, result.failure);
+        }
+        exit_status = result.exit_status;
+    } catch (const ProgramEnd& end) {
+        exit_status = end.exit_status;
+    }
+    front_end->Finish(console);
+    if (!options.screen_dump_file.empty()) {
+        WriteScreenDump(options.screen_dump_file, console);
+    }
+    return exit_status;
+}

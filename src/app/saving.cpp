@@ -1,0 +1,72 @@
+#include "app/saving.h"
+
+#include "platform/bounded_text.h"
+
+namespace {
+
+// The path slot of the launcher must hold the directory and "MAIN.KEL" in 79 characters.
+constexpr std::size_t kDataDirectoryLimit = 71;
+
+struct WrittenFile {
+    const std::string& found_path;
+    std::string written_path;
+};
+
+std::string WithTrailingBackslash(std::string directory) {
+    if (directory.empty() || directory.back() != '\\') {
+        directory += '\\';
+    }
+    return Bounded(std::move(directory), kPathCapacity);
+}
+
+// An old copy is erased only when it is another host file than the one just written:
+// erasing the same file under another name would lose the installation.
+void EraseOldCopy(DosView& view, const WrittenFile& file) {
+    const std::string written = ExpandPath(view, file.written_path);
+    if (file.found_path == written || IsSameHostFile(view, file.found_path, written)) {
+        return;
+    }
+    EraseFile(view, file.found_path);
+}
+
+}  // namespace
+
+SaveResult SaveInstallation(DosView& view, InstallationState& state) {
+    const std::string directory = WithTrailingBackslash(state.data_directory);
+    if (directory.size() > kDataDirectoryLimit) {
+        return {{},
+                "Not saved: the directory of KEL can have at most 71 characters, its last \\ included"};
+    }
+    if (!StorePathSlot(state.launcher, directory)) {
+        return {{}, "Not saved: the path of MAIN.KEL in " + directory + " does not fit in KEL.COM"};
+    }
+    state.data_directory = directory;
+    StoreDirectorySlot(state.main_image, directory);
+    StoreDisplayOptions(state.launcher, state.working_display_options);
+
+    const WrittenFile files[] = {
+        {state.launcher_path, directory + "KEL.COM"},
+        {state.command_file_path, directory + "KEL.CFG"},
+        {state.main_image_path, directory + "MAIN.KEL"},
+    };
+    IoFailure failure = SaveLauncherImage(view, files[0].written_path, state.launcher);
+    if (!Failed(failure)) {
+        failure = SaveArchiverEntries(view, files[1].written_path, state.archiver_entries,
+                                      LastIndex(state.main_image));
+    }
+    if (!Failed(failure)) {
+        failure = SaveMainImage(view, files[2].written_path, state.main_image);
+    }
+    if (Failed(failure)) {
+        return {failure, {}};
+    }
+
+    // Erase the old copies only after all three new files are written,
+    // so a failure midway still leaves one whole installation.
+    if (!state.previous_data_directory.empty()) {
+        EraseOldCopy(view, files[0]);
+        EraseOldCopy(view, files[2]);
+        EraseOldCopy(view, files[1]);
+    }
+    return {};
+}

@@ -1,0 +1,108 @@
+#include "dialogs/data_directory_dialogue.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr int kAnswerCapacity = 79;
+// Saving puts MAIN.KEL after the data directory within the 79 characters of the
+// launcher's path slot.
+constexpr std::size_t kDataDirectoryLimit = 71;
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool EndsInBackslash(const std::string& text) {
+    return !text.empty() && text.back() == '\\';
+}
+
+// C:\KEL\ is shown as C:\KEL; a root such as C:\ keeps its backslash.
+std::string ShownDirectory(std::string directory) {
+    if (directory.size() > 3 && EndsInBackslash(directory)) {
+        directory.pop_back();
+    }
+    return directory;
+}
+
+// The data directory that an accepted answer gives, judged before the test changes
+// into it. A full path and a drive alone are kept as typed; any other answer (NEW,
+// ..\KEL, C:KEL, \KEL) becomes the full path it names from the current directory,
+// since the launcher and the directory slot must name a full path.
+std::string StoredDirectory(const DosView& view, const std::string& answer) {
+    const bool names_drive = answer.size() >= 2 && IsDriveLetter(answer[0]) && answer[1] == ':';
+    const bool full_path = names_drive && answer.size() >= 3 && answer[2] == '\\';
+    const bool drive_alone = names_drive && answer.size() == 2;
+    std::string stored = full_path || drive_alone ? answer : ExpandPath(view, answer);
+    if (!EndsInBackslash(stored)) {
+        stored += '\\';
+    }
+    return stored;
+}
+
+void WritePathPrompt(Console& console, const std::string& shown) {
+    WriteText(console, "Give new path of KEL [");
+    WriteText(console, shown);
+    WriteText(console, "]");
+    WriteLine(console);
+}
+
+bool AnswersYes(Console& console) {
+    for (;;) {
+        const std::uint8_t choice = ReadChoiceChar(console);
+        if (choice == 'y' || choice == 'Y') {
+            return true;
+        }
+        if (choice == 'n' || choice == 'N') {
+            return false;
+        }
+    }
+}
+
+// True when the answer names a directory that could be entered or was created.
+bool AcceptDirectory(Console& console, DosView& view, const std::string& answer) {
+    if (ChangeDirectory(view, answer) == 0) {
+        return true;
+    }
+    WriteLine(console, "Directory doesn't exist, create (y/n)");
+    if (!AnswersYes(console)) {
+        return false;
+    }
+    if (MakeDirectory(view, answer) == 0) {
+        return true;
+    }
+    WriteText(console, "Can't create ");
+    WriteText(console, answer);
+    WriteText(console, " please try again");
+    WriteLine(console);
+    return false;
+}
+
+}  // namespace
+
+void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& state) {
+    state.previous_data_directory = state.data_directory;
+    const std::string shown = ShownDirectory(state.data_directory);
+    WriteText(console, "Current dirctory of kel is: ");
+    WriteText(console, shown);
+    WriteLine(console);
+
+    for (;;) {
+        WritePathPrompt(console, shown);
+        std::string answer = ReadLine(console, kAnswerCapacity);
+        if (answer.empty()) {
+            answer = shown;
+        }
+        const std::string stored = StoredDirectory(view, answer);
+        if (stored.size() > kDataDirectoryLimit) {
+            WriteLine(console,
+                      "The directory of KEL can have at most 71 characters, its last \\ included");
+            continue;
+        }
+        if (AcceptDirectory(console, view, answer)) {
+            state.data_directory = stored;
+            return;
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#include "dialogs/program_command_prompt.h"
+
+#include <string_view>
+
+#include "platform/bounded_text.h"
+
+namespace {
+
+constexpr int kTypedLineCapacity = 255;
+constexpr std::size_t kProgramCommandCapacity = 255;
+
+// The forms of the name in the order they are tried; each form is looked for in
+// every place of the list before the next one is tried.
+constexpr std::string_view kNameEndings[] = {"", ".COM", ".EXE"};
+
+std::string UpperCaseAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+std::string BuildSearchList(const DosView& view) {
+    return Bounded(CurrentDirectory(view) + ";" + GetEnvironment(view, "PATH"),
+                   kSearchListCapacity);
+}
+
+// Empty when no form of the name is a file on the list. An empty name names no
+// program, and a name longer than a path can hold names no file.
+std::string FindProgram(const DosView& view, const std::string& program_name) {
+    if (program_name.empty()) {
+        return {};
+    }
+    const std::string search_list = BuildSearchList(view);
+    for (std::string_view ending : kNameEndings) {
+        const std::string name = program_name + std::string(ending);
+        if (name.size() > static_cast<std::size_t>(kPathCapacity)) {
+            continue;
+        }
+        const std::string found = SearchFile(view, name, search_list);
+        if (!found.empty()) {
+            return found;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ReadProgramCommand(Console& console, const DosView& view) {
+    for (;;) {
+        const std::string line = ReadLine(console, kTypedLineCapacity);
+        if (line.empty()) {
+            return {};
+        }
+        const std::size_t split = line.find(' ');
+        const std::string program_name = UpperCaseAscii(line.substr(0, split));
+        const std::string arguments =
+            split == std::string::npos ? std::string() : line.substr(split + 1);
+
+        const std::string found = FindProgram(view, program_name);
+        if (found.empty()) {
+            WriteLine(console, "Program not found, try again");
+            continue;
+        }
+        return Bounded(ExpandPath(view, found) + " " + arguments, kProgramCommandCapacity);
+    }
+}

@@ -1,0 +1,109 @@
+#include "install/launcher_image.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kPathMarker = "MAIN.KEL";
+// The path of the main image must fit bounded text 79 with the marker's 8 characters.
+constexpr std::size_t kDataDirectoryCapacity = kPathCapacity - kPathMarker.size();
+
+PathSlot DamagedSlot(const char* damage) {
+    PathSlot slot;
+    slot.damage = damage;
+    return slot;
+}
+
+// The display-options byte is a place of its own; a path that ran over it would be
+// overwritten by the options, and the options by the path.
+bool CrossesDisplayOptions(std::size_t first, std::size_t end) {
+    const auto display_offset = static_cast<std::size_t>(kDisplayOptionsOffset);
+    return first <= display_offset && display_offset < end;
+}
+
+}  // namespace
+
+PathSlot FindPathSlot(const LauncherImage& launcher) {
+    const auto& bytes = launcher.bytes;
+    const auto search_end = bytes.begin() + std::min(bytes.size(), kPathMarkerSearchLimit);
+    const auto marker =
+        std::search(bytes.begin(), search_end, kPathMarker.begin(), kPathMarker.end());
+    if (marker == search_end) {
+        return DamagedSlot("has no path of MAIN.KEL in its first 400 bytes");
+    }
+    const auto marker_position = static_cast<std::size_t>(marker - bytes.begin());
+    std::size_t colon = marker_position;
+    while (colon > 0 && bytes[colon - 1] != ':') {
+        --colon;
+    }
+    // colon is now one past the ":"; a ":" at offset 0 leaves no room for a drive letter.
+    if (colon < 2) {
+        return DamagedSlot("has no drive letter and colon before MAIN.KEL");
+    }
+    const std::size_t drive_position = colon - 2;
+    if (marker_position - drive_position > static_cast<std::size_t>(kPathCapacity)) {
+        return DamagedSlot("has a directory longer than 79 characters before MAIN.KEL");
+    }
+    PathSlot slot;
+    slot.position = static_cast<int>(drive_position);
+    slot.launcher_directory.assign(bytes.begin() + static_cast<long>(drive_position), marker);
+    return slot;
+}
+
+LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path) {
+    LauncherLoad load;
+    ByteImageRead read = ReadByteImage(view, path, kLauncherCapacity + 1);
+    if (Failed(read.failure)) {
+        load.failure = read.failure;
+        return load;
+    }
+    load.launcher.bytes = std::move(read.bytes);
+    if (load.launcher.bytes.size() > kLauncherCapacity) {
+        load.damage = "is longer than 65280 bytes";
+        return load;
+    }
+    const PathSlot slot = FindPathSlot(load.launcher);
+    if (!slot.damage.empty()) {
+        load.damage = slot.damage;
+        return load;
+    }
+    if (load.launcher.bytes.size() <= static_cast<std::size_t>(kDisplayOptionsOffset)) {
+        load.damage = "is too short for the display options at offset 144";
+        return load;
+    }
+    load.launcher.path_slot_position = slot.position;
+    load.launcher_directory = slot.launcher_directory;
+    return load;
+}
+
+bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory) {
+    if (launcher.path_slot_position < 0 || data_directory.size() > kDataDirectoryCapacity) {
+        return false;
+    }
+    const std::string text = data_directory + std::string(kPathMarker);
+    const auto first = static_cast<std::size_t>(launcher.path_slot_position);
+    const std::size_t end = first + text.size() + 1;  // with the NUL
+    if (end > launcher.bytes.size() || CrossesDisplayOptions(first, end)) {
+        return false;
+    }
+    std::copy(text.begin(), text.end(), launcher.bytes.begin() + static_cast<long>(first));
+    launcher.bytes[end - 1] = 0;
+    return true;
+}
+
+std::uint8_t DisplayOptionsByte(const LauncherImage& launcher) {
+    const auto offset = static_cast<std::size_t>(kDisplayOptionsOffset);
+    return offset < launcher.bytes.size() ? launcher.bytes[offset] : 0;
+}
+
+void StoreDisplayOptions(LauncherImage& launcher, std::uint8_t display_options) {
+    const auto offset = static_cast<std::size_t>(kDisplayOptionsOffset);
+    if (offset < launcher.bytes.size()) {
+        launcher.bytes[offset] = display_options;
+    }
+}
+
+IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher) {
+    return WriteByteImage(view, path, launcher.bytes);
+}

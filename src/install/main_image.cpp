@@ -1,0 +1,120 @@
+#include "install/main_image.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kConfigMarker = "config";
+
+// The first offset past the extension table that a last index needs.
+std::size_t ExtensionTableEnd(int last_index) {
+    return static_cast<std::size_t>(kExtensionTableOffset + kExtensionSlotSize * (last_index + 1));
+}
+
+bool HoldsSlot(const MainImage& main_image, int slot_offset) {
+    return main_image.settings_block >= 0 &&
+           static_cast<std::size_t>(main_image.settings_block + slot_offset + kSlotSize) <=
+               main_image.bytes.size();
+}
+
+// Stores the text cut to 79 characters and one NUL; the slot bytes after the NUL
+// keep their values.
+void StoreSlotText(MainImage& main_image, int slot_offset, const std::string& text) {
+    if (!HoldsSlot(main_image, slot_offset)) {
+        return;
+    }
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(kSlotSize - 1));
+    const auto first = main_image.bytes.begin() + main_image.settings_block + slot_offset;
+    std::copy(text.begin(), text.begin() + static_cast<long>(length), first);
+    first[static_cast<long>(length)] = 0;
+}
+
+std::string CheckExtensionTable(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() <= static_cast<std::size_t>(kLastIndexOffset)) {
+        return "is too short for its extension table";
+    }
+    const int last_index = bytes[kLastIndexOffset];
+    if (last_index >= kMaximumExtensions) {
+        return "has a last index above 9";
+    }
+    if (bytes.size() < ExtensionTableEnd(last_index)) {
+        return "is too short for its extension table";
+    }
+    return "";
+}
+
+}  // namespace
+
+SettingsBlock FindSettingsBlock(const MainImage& main_image) {
+    const auto& bytes = main_image.bytes;
+    const auto search_end = bytes.begin() + std::min(bytes.size(), kConfigMarkerSearchLimit);
+    const auto marker =
+        std::search(bytes.begin(), search_end, kConfigMarker.begin(), kConfigMarker.end());
+    SettingsBlock block;
+    if (marker == search_end) {
+        block.damage = "has no config marker in its first 40000 bytes";
+        return block;
+    }
+    const auto marker_position = static_cast<int>(marker - bytes.begin());
+    if (marker_position < kConfigMarkerOffset) {
+        block.damage = "has its config marker below offset 168";
+        return block;
+    }
+    // The marker lies within the bytes read, so the whole settings block does too.
+    block.position = marker_position - kConfigMarkerOffset;
+    return block;
+}
+
+MainImageLoad LoadMainImage(const DosView& view, const std::string& path) {
+    MainImageLoad load;
+    ByteImageRead read = ReadByteImage(view, path, kMainImageCapacity + 1);
+    if (Failed(read.failure)) {
+        load.failure = read.failure;
+        return load;
+    }
+    load.main_image.bytes = std::move(read.bytes);
+    if (load.main_image.bytes.size() > kMainImageCapacity) {
+        load.damage = "is longer than 1048576 bytes";
+        return load;
+    }
+    load.damage = CheckExtensionTable(load.main_image.bytes);
+    if (!load.damage.empty()) {
+        return load;
+    }
+    const SettingsBlock block = FindSettingsBlock(load.main_image);
+    load.damage = block.damage;
+    load.main_image.settings_block = block.position;
+    return load;
+}
+
+int LastIndex(const MainImage& main_image) {
+    if (main_image.bytes.size() <= static_cast<std::size_t>(kLastIndexOffset)) {
+        return -1;
+    }
+    return main_image.bytes[kLastIndexOffset];
+}
+
+std::string EditorText(const MainImage& main_image) {
+    if (!HoldsSlot(main_image, kEditorSlotOffset)) {
+        return "";
+    }
+    const auto first = main_image.bytes.begin() + main_image.settings_block + kEditorSlotOffset;
+    const auto last = first + (kSlotSize - 1);
+    return std::string(first, std::find(first, last, 0));
+}
+
+void StoreEditorSlot(MainImage& main_image, const std::string& editor_command) {
+    StoreSlotText(main_image, kEditorSlotOffset, editor_command);
+}
+
+void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory) {
+    StoreSlotText(main_image, kDirectorySlotOffset, data_directory);
+}
+
+IoFailure SaveMainImage(DosView& view, const std::string& path, const MainImage& main_image) {
+    // A read-only, hidden or system MAIN.KEL could not be replaced; a failure here is
+    // left for the write to report.
+    SetFileAttributes(view, path, kAttributeArchive);
+    return WriteByteImage(view, path, main_image.bytes);
+}

@@ -1,0 +1,179 @@
+#include "platform/dos_path.h"
+
+#include <string_view>
+#include <system_error>
+
+#include "platform/host_files_posix.h"
+
+namespace {
+
+constexpr std::string_view kCharactersOutsideNames = "\"*+,/:;<=>?[\\]| ";
+constexpr std::size_t kBaseNameLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsNameCharacter(char c) {
+    return static_cast<unsigned char>(c) >= 32 &&
+           kCharactersOutsideNames.find(c) == std::string_view::npos;
+}
+
+bool IsNamePart(std::string_view part, std::size_t longest) {
+    if (part.empty() || part.size() > longest) {
+        return false;
+    }
+    for (char c : part) {
+        if (!IsNameCharacter(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\\');
+        const std::string_view name = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (name.empty() || name == ".") {
+            continue;
+        }
+        if (name == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+            continue;
+        }
+        names.push_back(UpperCaseAscii(name));
+    }
+}
+
+// The host name in folder that the DOS name stands for, or empty text. Host names
+// that are no DOS names are not part of the view.
+std::string FindDosEntry(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code error;
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string host_name = entry.path().filename().string();
+        if (!IsValidDosName(host_name) || !EqualIgnoringCase(host_name, name)) {
+            continue;
+        }
+        if (host_name == name) {
+            return host_name;
+        }
+        if (found.empty() || host_name < found) {
+            found = host_name;
+        }
+    }
+    return found;
+}
+
+bool IsHostFolder(const std::filesystem::path& path) {
+    return StatHostEntry(path).kind == HostEntryKind::kFolder;
+}
+
+}  // namespace
+
+bool IsValidDosName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        return IsNamePart(name, kBaseNameLength);
+    }
+    return IsNamePart(name.substr(0, dot), kBaseNameLength) &&
+           IsNamePart(name.substr(dot + 1), kExtensionLength) &&
+           name.find('.', dot + 1) == std::string_view::npos;
+}
+
+std::string UpperCaseAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        c = UpperAscii(c);
+    }
+    return upper;
+}
+
+const DosDrive* DriveOf(const DosView& view, char letter) {
+    const char upper = UpperAscii(letter);
+    if (upper < 'A' || upper > 'Z') {
+        return nullptr;
+    }
+    return &view.drives[static_cast<std::size_t>(upper - 'A')];
+}
+
+DosDrive* DriveOf(DosView& view, char letter) {
+    return const_cast<DosDrive*>(DriveOf(static_cast<const DosView&>(view), letter));
+}
+
+const DosDrive* MappedDriveOf(const DosView& view, char letter) {
+    const DosDrive* drive = DriveOf(view, letter);
+    return drive != nullptr && drive->mapped ? drive : nullptr;
+}
+
+DosPathParts SplitDosPath(const DosView& view, std::string_view name) {
+    DosPathParts parts;
+    parts.drive = view.current_drive;
+    if (name.size() >= 2 && name[1] == ':') {
+        parts.drive = UpperAscii(name[0]);
+        name.remove_prefix(2);
+    }
+    const DosDrive* drive = DriveOf(view, parts.drive);
+    if ((name.empty() || name.front() != '\\') && drive != nullptr) {
+        AppendDosNames(parts.names, drive->current_directory);
+    }
+    AppendDosNames(parts.names, name);
+    return parts;
+}
+
+std::string JoinDosPath(const DosPathParts& parts) {
+    std::string path{parts.drive, ':'};
+    for (const std::string& name : parts.names) {
+        path += '\\';
+        path += name;
+    }
+    if (parts.names.empty()) {
+        path += '\\';
+    }
+    return path;
+}
+
+HostLocation LocateDosPath(const DosView& view, std::string_view dos_path) {
+    const DosPathParts parts = SplitDosPath(view, dos_path);
+    const DosDrive* drive = MappedDriveOf(view, parts.drive);
+    if (drive == nullptr || !IsHostFolder(drive->root)) {
+        return {DosLookup::kDriveMissing, {}};
+    }
+    std::filesystem::path folder = drive->root;
+    for (std::size_t i = 0; i + 1 < parts.names.size(); ++i) {
+        const std::string entry = FindDosEntry(folder, parts.names[i]);
+        if (entry.empty() || !IsHostFolder(folder / entry)) {
+            return {DosLookup::kFolderMissing, {}};
+        }
+        folder /= entry;
+    }
+    if (parts.names.empty()) {
+        return {DosLookup::kFound, folder};
+    }
+    const std::string& last = parts.names.back();
+    if (!IsValidDosName(last)) {
+        return {DosLookup::kInvalidName, {}};
+    }
+    const std::string entry = FindDosEntry(folder, last);
+    if (entry.empty()) {
+        return {DosLookup::kMissing, folder / last};
+    }
+    return {DosLookup::kFound, folder / entry};
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_view.h"
+
+// A DOS path taken apart: its drive and the names from that drive's root, "." and
+// ".." resolved, in upper case.
+struct DosPathParts {
+    char drive = 'C';
+    std::vector<std::string> names;
+};
+
+enum class DosLookup {
+    kFound,          // host is the existing entry, under its host name
+    kMissing,        // the folder exists without the name; host is where it would be made
+    kInvalidName,    // the last name is no DOS name, so the view holds nothing there
+    kFolderMissing,  // a folder on the way is missing
+    kDriveMissing,   // the drive is not mapped, or its root folder is gone
+};
+
+struct HostLocation {
+    DosLookup lookup = DosLookup::kDriveMissing;
+    std::filesystem::path host;
+};
+
+// One to eight characters, optionally a dot and one to three more, none of them a
+// blank, a control character or one of "*+,/:;<=>?[\]|.
+bool IsValidDosName(std::string_view name);
+std::string UpperCaseAscii(std::string_view text);
+
+// The drive record of a letter in either case, or nullptr when it is no letter.
+const DosDrive* DriveOf(const DosView& view, char letter);
+DosDrive* DriveOf(DosView& view, char letter);
+// The drive record when that drive is mapped, else nullptr.
+const DosDrive* MappedDriveOf(const DosView& view, char letter);
+
+DosPathParts SplitDosPath(const DosView& view, std::string_view name);
+std::string JoinDosPath(const DosPathParts& parts);
+
+// Finds the host entry of a DOS path: each name is matched against the host folder's
+// entries that are DOS names, an exact match first, else the first match in any case.
+HostLocation LocateDosPath(const DosView& view, std::string_view dos_path);

@@ -1,0 +1,224 @@
+#include "platform/dos_view.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/dos_path.h"
+#include "platform/host_files_posix.h"
+
+namespace {
+
+constexpr int kDriveCount = 26;
+
+std::filesystem::path CanonicalHostPath(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    if (error) {
+        canonical = std::filesystem::absolute(path, error).lexically_normal();
+    }
+    return canonical;
+}
+
+std::vector<std::string> HostComponents(const std::filesystem::path& path) {
+    std::vector<std::string> components;
+    for (const auto& component : path) {
+        if (!component.empty()) {
+            components.push_back(component.string());
+        }
+    }
+    return components;
+}
+
+// The DOS directory of place within root ("\" or "\KEL\WORK"); false when place lies
+// outside root or below a host name that is no DOS name.
+bool DosDirectoryWithin(const std::vector<std::string>& root,
+                        const std::vector<std::string>& place, std::string& directory) {
+    if (place.size() < root.size() || !std::equal(root.begin(), root.end(), place.begin())) {
+        return false;
+    }
+    directory.clear();
+    for (auto name = place.begin() + static_cast<std::ptrdiff_t>(root.size()); name != place.end();
+         ++name) {
+        if (!IsValidDosName(*name)) {
+            return false;
+        }
+        directory += '\\' + UpperCaseAscii(*name);
+    }
+    if (directory.empty()) {
+        directory = "\\";
+    }
+    return true;
+}
+
+void MakeLowestDriveCurrent(DosView& view) {
+    for (int index = 0; index < kDriveCount; ++index) {
+        if (view.drives[index].mapped) {
+            view.current_drive = static_cast<char>('A' + index);
+            view.drives[index].current_directory = "\\";
+            return;
+        }
+    }
+}
+
+bool IsDosFile(const DosView& view, std::string_view path) {
+    const HostLocation location = LocateDosPath(view, path);
+    return location.lookup == DosLookup::kFound &&
+           StatHostEntry(location.host).kind == HostEntryKind::kFile;
+}
+
+std::string SearchCandidate(std::string_view entry, std::string_view name) {
+    std::string candidate(entry);
+    if (entry.back() != ':' && entry.back() != '\\') {
+        candidate += '\\';
+    }
+    candidate += name;
+    return candidate;
+}
+
+}  // namespace
+
+void MapDrive(DosView& view, char letter, const std::filesystem::path& root) {
+    DosDrive* drive = DriveOf(view, letter);
+    if (drive == nullptr) {
+        return;
+    }
+    drive->mapped = true;
+    drive->root = root;
+    drive->current_directory = "\\";
+}
+
+void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
+    const std::vector<std::string> place = HostComponents(CanonicalHostPath(working_directory));
+    int best_index = -1;
+    std::size_t best_depth = 0;
+    std::string best_directory;
+    for (int index = 0; index < kDriveCount; ++index) {
+        const DosDrive& drive = view.drives[index];
+        if (!drive.mapped) {
+            continue;
+        }
+        const std::vector<std::string> root = HostComponents(CanonicalHostPath(drive.root));
+        std::string directory;
+        if (DosDirectoryWithin(root, place, directory) &&
+            (best_index < 0 || root.size() > best_depth)) {
+            best_index = index;
+            best_depth = root.size();
+            best_directory = directory;
+        }
+    }
+    if (best_index < 0) {
+        MakeLowestDriveCurrent(view);
+        return;
+    }
+    view.current_drive = static_cast<char>('A' + best_index);
+    view.drives[best_index].current_directory = best_directory;
+}
+
+std::string CurrentDirectory(const DosView& view) {
+    return ExpandPath(view, std::string{view.current_drive, ':'});
+}
+
+std::string GetEnvironment(const DosView& view, std::string_view name) {
+    if (UpperCaseAscii(name) != "PATH") {
+        return {};
+    }
+    return view.path_variable.substr(0, kSearchListCapacity);
+}
+
+std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list) {
+    if (name.empty() || name.size() > kPathCapacity) {
+        return {};
+    }
+    if (IsDosFile(view, name)) {
+        return std::string(name);
+    }
+    while (!search_list.empty()) {
+        const std::size_t end = search_list.find(';');
+        const std::string_view entry = search_list.substr(0, end);
+        search_list =
+            end == std::string_view::npos ? std::string_view() : search_list.substr(end + 1);
+        if (entry.empty()) {
+            continue;
+        }
+        const std::string candidate = SearchCandidate(entry, name);
+        if (candidate.size() <= kPathCapacity && IsDosFile(view, candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+std::string ExpandPath(const DosView& view, std::string_view name) {
+    return JoinDosPath(SplitDosPath(view, name));
+}
+
+int ChangeDirectory(DosView& view, std::string_view path) {
+    if (path.empty()) {
+        return kDosNone;
+    }
+    if (path.size() >= 2 && path[1] == ':') {
+        if (MappedDriveOf(view, path[0]) == nullptr) {
+            return kDosInvalidDrive;
+        }
+        view.current_drive = UpperCaseAscii(path.substr(0, 1))[0];
+        if (path.size() == 2) {
+            return kDosNone;
+        }
+    }
+    const HostLocation location = LocateDosPath(view, path);
+    if (location.lookup == DosLookup::kDriveMissing) {
+        return kDosInvalidDrive;
+    }
+    if (location.lookup != DosLookup::kFound ||
+        StatHostEntry(location.host).kind != HostEntryKind::kFolder) {
+        return kDosPathNotFound;
+    }
+    const DosPathParts parts = SplitDosPath(view, path);
+    DriveOf(view, parts.drive)->current_directory = JoinDosPath(parts).substr(2);
+    return kDosNone;
+}
+
+int MakeDirectory(DosView& view, std::string_view path) {
+    const HostLocation location = LocateDosPath(view, path);
+    switch (location.lookup) {
+        case DosLookup::kMissing:
+            return MakeHostFolder(location.host);
+        case DosLookup::kFound:
+            return kDosAccessDenied;
+        default:
+            return kDosPathNotFound;
+    }
+}
+
+int EraseFile(DosView& view, std::string_view path) {
+    const HostLocation location = LocateDosPath(view, path);
+    switch (location.lookup) {
+        case DosLookup::kFound:
+            return RemoveHostFile(location.host);
+        case DosLookup::kMissing:
+        case DosLookup::kInvalidName:
+            return kDosFileNotFound;
+        default:
+            return kDosPathNotFound;
+    }
+}
+
+// Of the four attributes only read-only has a host form: the write bits of the mode.
+void SetFileAttributes(DosView& view, std::string_view path, std::uint8_t attributes) {
+    const HostLocation location = LocateDosPath(view, path);
+    if (location.lookup == DosLookup::kFound) {
+        SetHostReadOnly(location.host, (attributes & kAttributeReadOnly) != 0);
+    }
+}
+
+bool IsSameHostFile(const DosView& view, std::string_view path_a, std::string_view path_b) {
+    const HostLocation a = LocateDosPath(view, path_a);
+    const HostLocation b = LocateDosPath(view, path_b);
+    if (a.lookup != DosLookup::kFound || b.lookup != DosLookup::kFound) {
+        return false;
+    }
+    const HostEntryStatus status_a = StatHostEntry(a.host);
+    const HostEntryStatus status_b = StatHostEntry(b.host);
+    return status_a.kind != HostEntryKind::kMissing && status_a.kind == status_b.kind &&
+           status_a.device == status_b.device && status_a.inode == status_b.inode;
+}

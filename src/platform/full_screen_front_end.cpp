@@ -1,0 +1,255 @@
+#include "platform/full_screen_front_end.h"
+
+#include <ncurses.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/host_terminal_posix.h"
+#include "platform/transcript.h"
+
+namespace {
+
+constexpr int kEscapeDelayMilliseconds = 25;
+
+// The curses colour of each of the eight DOS colours, in DOS order.
+constexpr short kCursesColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+int ForegroundCount(bool bright_colours) {
+    return bright_colours ? 16 : 8;
+}
+
+// Light grey on black, the usual attribute, is pair 0, the one pair curses gives
+// without init_pair; every other foreground and background has a pair of its own.
+short PairNumber(int foreground, int background, bool bright_colours) {
+    return static_cast<short>((background * ForegroundCount(bright_colours) + foreground) ^ 7);
+}
+
+short CursesColour(int dos_colour) {
+    const short base = kCursesColours[dos_colour & 7];
+    return dos_colour >= 8 ? static_cast<short>(base + 8) : base;
+}
+
+void InitialiseColourPairs(bool bright_colours) {
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int background = 0; background < 8; ++background) {
+        for (int foreground = 0; foreground < ForegroundCount(bright_colours); ++foreground) {
+            const short pair = PairNumber(foreground, background, bright_colours);
+            if (pair != 0) {
+                init_pair(pair, CursesColour(foreground), CursesColour(background));
+            }
+        }
+    }
+}
+
+struct CellLook {
+    attr_t attributes = A_NORMAL;
+    short pair = 0;
+};
+
+CellLook LookOf(std::uint8_t attribute, bool has_colours, bool bright_colours) {
+    CellLook look;
+    int foreground = attribute & 0x0F;
+    const int background = (attribute >> 4) & 0x07;
+    if (attribute & 0x80) {
+        look.attributes |= A_BLINK;
+    }
+    if (foreground >= 8 && !bright_colours) {
+        look.attributes |= A_BOLD;
+        foreground -= 8;
+    }
+    if (has_colours) {
+        look.pair = PairNumber(foreground, background, bright_colours);
+    } else if (background != 0) {
+        look.attributes |= A_REVERSE;
+    }
+    return look;
+}
+
+bool TerminalTooSmall() {
+    return COLS < kScreenColumns || LINES < kScreenRows;
+}
+
+void ShowSizeNote() {
+    erase();
+    const std::string note = "kelconf needs a terminal of at least 80x25; this one is " +
+                             std::to_string(COLS) + "x" + std::to_string(LINES) +
+                             ". Enlarge it to go on.";
+    mvaddstr(0, 0, note.c_str());
+    refresh();
+}
+
+int KeyOfFunctionKey(wint_t code) {
+    switch (code) {
+        case KEY_BACKSPACE:
+            return kKeyBackspace;
+        case KEY_ENTER:
+            return kKeyEnter;
+        default:
+            return kKeyIgnored;
+    }
+}
+
+int KeyOfCharacter(wint_t character) {
+    switch (character) {
+        case 3:
+            return kKeyBreak;
+        case 8:
+        case 127:
+            return kKeyBackspace;
+        case 10:
+        case 13:
+            return kKeyEnter;
+        case 27:
+            return kKeyEscape;
+        default:
+            break;
+    }
+    const int byte = Cp437ByteOf(static_cast<char32_t>(character));
+    return byte >= 32 ? byte : kKeyIgnored;
+}
+
+void PrintAsText(std::string_view bytes) {
+    const std::string text = TranscriptText(bytes);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+FullScreenFrontEnd::FullScreenFrontEnd(bool (*break_pending)()) : break_pending_(break_pending) {}
+
+FullScreenFrontEnd::~FullScreenFrontEnd() {
+    if (started_) {
+        endwin();
+    }
+}
+
+void FullScreenFrontEnd::Start(const Console& console) {
+    UseUtf8Locale();
+    if (newterm(nullptr, stdout, stdin) == nullptr) {
+        // What was written so far was never shown: the transcript starts with it.
+        PrintAsText(console.output_since_input);
+        fallback_ = std::make_unique<StreamFrontEnd>(std::cin, std::cout, break_pending_);
+        return;
+    }
+    started_ = true;
+    raw();
+    noecho();
+    keypad(stdscr, TRUE);
+    set_escdelay(kEscapeDelayMilliseconds);
+    if (has_colors() && start_color() == OK) {
+        has_bright_colours_ = COLORS >= 16 && COLOR_PAIRS >= 8 * ForegroundCount(true);
+        has_colours_ = COLOR_PAIRS >= 8 * ForegroundCount(false);
+    }
+    if (has_colours_) {
+        InitialiseColourPairs(has_bright_colours_);
+    }
+    curs_set(1);
+}
+
+void FullScreenFrontEnd::Draw(const Console& console) {
+    if (TerminalTooSmall()) {
+        ShowSizeNote();
+        size_note_shown_ = true;
+        return;
+    }
+    if (size_note_shown_) {
+        erase();
+        size_note_shown_ = false;
+    }
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = CellAt(console, column, row);
+            const CellLook look = LookOf(cell.attribute, has_colours_, has_bright_colours_);
+            const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), L'\0'};
+            cchar_t drawn{};
+            setcchar(&drawn, glyph, look.attributes, look.pair, nullptr);
+            mvadd_wch(row - 1, column - 1, &drawn);
+        }
+    }
+    move(console.cursor_row - 1, console.cursor_column - 1);
+    refresh();
+}
+
+void FullScreenFrontEnd::Transcribe(std::string_view bytes) {
+    if (fallback_) {
+        fallback_->Transcribe(bytes);
+    } else if (started_ && bytes.find('\a') != std::string_view::npos) {
+        beep();
+    }
+}
+
+void FullScreenFrontEnd::EchoLine(std::string_view line) {
+    if (fallback_) {
+        fallback_->EchoLine(line);
+    }
+}
+
+void FullScreenFrontEnd::Present(const Console& console) {
+    if (!started_ && !fallback_) {
+        Start(console);
+    }
+    if (fallback_) {
+        fallback_->Present(console);
+        return;
+    }
+    Draw(console);
+}
+
+int FullScreenFrontEnd::ReadKey(const Console& console) {
+    if (!started_ && !fallback_) {
+        Start(console);
+    }
+    if (fallback_) {
+        return fallback_->ReadKey(console);
+    }
+    for (;;) {
+        Draw(console);
+        wint_t code = 0;
+        errno = 0;
+        const int result = get_wch(&code);
+        if (result == ERR) {
+            if (BreakPending()) {
+                return kKeyBreak;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            return kKeyEndOfInput;
+        }
+        // A resize is drawn again, and checked against the smallest size, at the loop's top.
+        if (result == KEY_CODE_YES && code == KEY_RESIZE) {
+            continue;
+        }
+        const int key = result == KEY_CODE_YES ? KeyOfFunctionKey(code) : KeyOfCharacter(code);
+        if (key == kKeyBreak) {
+            break_key_pressed_ = true;
+            return key;
+        }
+        if (!TerminalTooSmall()) {
+            return key;
+        }
+    }
+}
+
+bool FullScreenFrontEnd::BreakPending() {
+    return break_key_pressed_ || (break_pending_ != nullptr && break_pending_());
+}
+
+void FullScreenFrontEnd::Finish(const Console& console) {
+    if (fallback_) {
+        fallback_->Finish(console);
+        return;
+    }
+    if (started_) {
+        endwin();
+        started_ = false;
+    }
+    PrintAsText(console.output_since_input);
+}

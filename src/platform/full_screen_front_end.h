@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/front_end.h"
+#include "platform/stream_front_end.h"
+
+// A terminal: the model drawn with the DOS colours through ncurses, keys read one by
+// one. The terminal is taken over only at the first Present or ReadKey, so a program
+// that ends before any of them leaves the terminal as it was.
+class FullScreenFrontEnd : public FrontEnd {
+  public:
+    // break_pending: the SIGINT flag, asked at every output and input; null for none.
+    explicit FullScreenFrontEnd(bool (*break_pending)() = nullptr);
+    ~FullScreenFrontEnd() override;
+    FullScreenFrontEnd(const FullScreenFrontEnd&) = delete;
+    FullScreenFrontEnd& operator=(const FullScreenFrontEnd&) = delete;
+
+    void Transcribe(std::string_view bytes) override;
+    void EchoLine(std::string_view line) override;
+    void Present(const Console& console) override;
+    int ReadKey(const Console& console) override;
+    bool BreakPending() override;
+    void Finish(const Console& console) override;
+
+  private:
+    void Start(const Console& console);
+    void Draw(const Console& console);
+
+    bool (*break_pending_)();
+    bool started_ = false;
+    bool break_key_pressed_ = false;
+    bool size_note_shown_ = false;
+    bool has_colours_ = false;
+    bool has_bright_colours_ = false;
+    // Where the terminal cannot be taken over, the dialogue goes on as a transcript.
+    std::unique_ptr<StreamFrontEnd> fallback_;
+};

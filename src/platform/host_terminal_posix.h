@@ -1,0 +1,17 @@
+#pragma once
+
+// True when standard input and standard output are both terminals, so that the
+// full-screen front end can run.
+bool StandardStreamsAreTerminals();
+
+// Catches SIGINT as the break key. The handler only sets a flag; it is installed
+// without SA_RESTART so that a read blocked on the keyboard returns at once.
+// Install it before the full-screen front end starts, which then keeps it.
+void InstallBreakHandler();
+
+// True once SIGINT has arrived; the break_pending function of the front ends.
+bool BreakSignalled();
+
+// Takes the host's locale for the terminal's characters, falling back to C.UTF-8
+// when the host's is not UTF-8, since the code page 437 glyphs need it.
+void UseUtf8Locale();

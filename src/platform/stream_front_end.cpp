@@ -1,0 +1,63 @@
+#include "platform/stream_front_end.h"
+
+#include <istream>
+#include <ostream>
+
+#include "platform/cp437.h"
+#include "platform/transcript.h"
+
+namespace {
+
+// A line as typed characters: what the code page lacks and every control
+// character (a CR before the LF included) is dropped, as a keyboard could not type them.
+std::string TypedBytesOf(const std::string& utf8_line) {
+    std::string typed;
+    for (const char byte : Utf8ToCp437(utf8_line)) {
+        if (static_cast<unsigned char>(byte) >= 32 && byte != 0x7F) {
+            typed += byte;
+        }
+    }
+    return typed;
+}
+
+}  // namespace
+
+StreamFrontEnd::StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)())
+    : in_(in), out_(out), break_pending_(break_pending) {}
+
+void StreamFrontEnd::Transcribe(std::string_view bytes) {
+    out_ << TranscriptText(bytes);
+}
+
+void StreamFrontEnd::EchoLine(std::string_view line) {
+    out_ << Cp437ToUtf8(line) << '\n';
+}
+
+void StreamFrontEnd::Present(const Console&) {
+    out_.flush();
+}
+
+int StreamFrontEnd::ReadKey(const Console&) {
+    if (!line_open_) {
+        std::string utf8_line;
+        if (!std::getline(in_, utf8_line)) {
+            return BreakPending() ? kKeyBreak : kKeyEndOfInput;
+        }
+        pending_keys_ = TypedBytesOf(utf8_line);
+        next_key_ = 0;
+        line_open_ = true;
+    }
+    if (next_key_ < pending_keys_.size()) {
+        return static_cast<unsigned char>(pending_keys_[next_key_++]);
+    }
+    line_open_ = false;
+    return kKeyEnter;
+}
+
+bool StreamFrontEnd::BreakPending() {
+    return break_pending_ != nullptr && break_pending_();
+}
+
+void StreamFrontEnd::Finish(const Console&) {
+    out_.flush();
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "support/installation_fixture.h"
+#include "support/run_kelconf.h"
+
+namespace {
+
+struct FileStamp {
+    ino_t inode = 0;
+    long long modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::filesystem::path& path) {
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
+constexpr const char* kFiles[] = {"KEL.COM", "MAIN.KEL", "KEL.CFG"};
+
+TEST(Quit, LeavesEveryFileUntouched) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
+    std::vector<FileStamp> stamps;
+    for (const char* file : kFiles) {
+        stamps.push_back(StampOf(drive.Host(std::string("C:\\KEL\\") + file)));
+    }
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "Q\n");
+
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + std::string(kMenuTranscript) + "Q\n");
+    EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
+    for (std::size_t i = 0; i < std::size(kFiles); ++i) {
+        EXPECT_EQ(StampOf(drive.Host(std::string("C:\\KEL\\") + kFiles[i])), stamps[i]) << kFiles[i];
+    }
+}
+
+TEST(SaveAndQuit, RewritesTheThreeFilesInPlaceWithTheirLengths) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
+    const FileStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "save\n");
+
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + std::string(kMenuTranscript) + "save\n");
+    EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);  // nothing changed, so every byte stays
+    EXPECT_NE(StampOf(drive.Host("C:\\KEL\\KEL.COM")), launcher_stamp);  // but it was written
+}
+
+TEST(SaveAndQuit, WritesIntoTheMainImagesDirectoryAndLeavesTheLauncherFoundThroughPath) {
+    TempDrive drive('C');
+    drive.AddDrive('D');
+    WriteInstallation(drive, "C:\\KEL");
+    drive.MakeFolder("C:\\BIN");
+    std::filesystem::rename(drive.Host("C:\\KEL\\KEL.COM"), drive.Host("C:\\BIN\\KEL.COM"));
+    drive.MakeFolder("D:\\WORK");
+    std::filesystem::rename(drive.Host("C:\\KEL\\MAIN.KEL"), drive.Host("D:\\WORK\\MAIN.KEL"));
+    std::filesystem::rename(drive.Host("C:\\KEL\\KEL.CFG"), drive.Host("D:\\WORK\\KEL.CFG"));
+    const std::vector<std::uint8_t> launcher_before = drive.ReadFile("C:\\BIN\\KEL.COM");
+    const RunResult run = RunKelconf(drive, "D:\\WORK", "s\n", {.path_variable = "C:\\BIN"});
+
+    ASSERT_EQ(run.exit_status, 0) << run.transcript;
+    EXPECT_EQ(drive.ReadFile("C:\\BIN\\KEL.COM"), launcher_before);
+    const std::vector<std::uint8_t> launcher = drive.ReadFile("D:\\WORK\\KEL.COM");
+    ASSERT_EQ(launcher.size(), launcher_before.size());
+    EXPECT_EQ(TextAt(launcher, kDemoPathSlotPosition), "D:\\WORK\\MAIN.KEL");
+    const std::vector<std::uint8_t> main_image = drive.ReadFile("D:\\WORK\\MAIN.KEL");
+    EXPECT_EQ(TextAt(main_image, 1000 + 80), "D:\\WORK\\");
+    const std::string command_file = MakeDemoCommandFile({});
+    EXPECT_EQ(drive.ReadFile("D:\\WORK\\KEL.CFG"),
+              std::vector<std::uint8_t>(command_file.begin(), command_file.end()));
+}
+
+TEST(SaveAndQuit, KeepsBytesBeyondTheOldCapacities) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL", {.launcher_length = 5000, .main_image_length = 70000});
+    const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "s\n");
+
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
+}
+
+TEST(SaveAndQuit, RefusesAPathSlotThatWouldPassTheEndOfTheLauncher) {
+    TempDrive drive('C');
+    drive.AddDrive('D');
+    drive.MakeFolder("D:\\WORK");
+    WriteInstallation(drive, "C:\\KEL");
+    std::filesystem::rename(drive.Host("C:\\KEL\\MAIN.KEL"), drive.Host("D:\\WORK\\MAIN.KEL"));
+    std::filesystem::rename(drive.Host("C:\\KEL\\KEL.CFG"), drive.Host("D:\\WORK\\KEL.CFG"));
+    // The launcher ends right after its path, so the longer D:\WORK\MAIN.KEL has no room.
+    std::vector<std::uint8_t> launcher = MakeDemoLauncher({.launcher_length = 200});
+    std::fill(launcher.begin() + kDemoPathSlotPosition, launcher.begin() + 144, '.');
+    const std::string slot = "C:\\KEL\\MAIN.KEL";
+    std::copy(slot.begin(), slot.end(), launcher.end() - 1 - static_cast<long>(slot.size()));
+    launcher.back() = 0;
+    drive.WriteFile("C:\\KEL\\KEL.COM", launcher);
+
+    const RunResult run = RunKelconf(drive, "D:\\WORK", "s\nq\n", {.path_variable = "C:\\KEL"});
+
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string menu(kMenuTranscript);
+    const std::string refused_menu = menu.substr(0, menu.size() - 17) +
+                                     "Not saved: the path of MAIN.KEL in D:\\WORK\\ does not fit in "
+                                     "KEL.COM\nMake your choice\n";
+    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "s\n" + refused_menu + "q\n");
+    EXPECT_EQ(drive.ReadFile("C:\\KEL\\KEL.COM"), launcher);
+    EXPECT_FALSE(drive.Exists("D:\\WORK\\KEL.COM"));
+}
+
+TEST(SaveAndQuit, AWriteThatFailsEndsTheProgramAndLeavesTheOldFileWhole) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
+    ::chmod(drive.Host("C:\\KEL\\KEL.CFG").c_str(), 0444);
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "s\n");
+
+    EXPECT_EQ(run.exit_status, 5);
+    const std::string tail = run.transcript.substr(run.transcript.rfind("s\n") + 2);
+    EXPECT_EQ(tail.rfind("Runtime error 005 at 0004:", 0), 0u) << tail;
+    EXPECT_EQ(tail.size(), std::string("Runtime error 005 at 0004:0001.\n").size());
+    EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
+}
+
+TEST(SaveAndQuit, ClearsTheReadOnlyAttributeOfTheMainImageOnly) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    ::chmod(drive.Host("C:\\KEL\\MAIN.KEL").c_str(), 0444);
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "s\n");
+
+    EXPECT_EQ(run.exit_status, 0) << run.transcript;
+    struct stat status {};
+    ::stat(drive.Host("C:\\KEL\\MAIN.KEL").c_str(), &status);
+    EXPECT_NE(status.st_mode & S_IWUSR, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo_installation.h"
+#include "install/main_image.h"
+#include "support/temp_drive.h"
+
+namespace {
+
+MainImage ImageWithMarkerAt(std::size_t length, std::size_t marker_offset) {
+    MainImage main_image;
+    main_image.bytes.assign(length, 0x01);
+    const std::string marker = "config";
+    if (marker_offset + marker.size() <= length) {
+        std::copy(marker.begin(), marker.end(),
+                  main_image.bytes.begin() + static_cast<long>(marker_offset));
+    }
+    return main_image;
+}
+
+MainImage DemoMainImage() {
+    MainImage main_image;
+    main_image.bytes = MakeDemoMainImage(DemoOptions{});
+    main_image.settings_block = DemoOptions{}.settings_block;
+    return main_image;
+}
+
+std::string BytesAt(const MainImage& main_image, std::size_t first, std::size_t length) {
+    return std::string(main_image.bytes.begin() + static_cast<long>(first),
+                       main_image.bytes.begin() + static_cast<long>(first + length));
+}
+
+}  // namespace
+
+TEST(FindSettingsBlock, StandsBeforeTheFirstConfigMarker) {
+    struct Case {
+        const char* name;
+        std::size_t length;
+        std::size_t marker_offset;
+        int position;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"marker at 1000", 2400, 1000, 832, ""},
+        {"marker at 168", 400, 168, 0, ""},
+        {"marker ends at byte 40000", 41000, 39994, 39826, ""},
+        {"marker at 167", 400, 167, -1, "has its config marker below offset 168"},
+        {"marker just past byte 40000", 41000, 39995, -1,
+         "has no config marker in its first 40000 bytes"},
+        {"no marker", 2400, 5000, -1, "has no config marker in its first 40000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettingsBlock block = FindSettingsBlock(ImageWithMarkerAt(c.length, c.marker_offset));
+        EXPECT_EQ(block.position, c.position);
+        EXPECT_EQ(block.damage, c.damage);
+    }
+}
+
+TEST(FindSettingsBlock, TakesTheFirstMarker) {
+    MainImage main_image = ImageWithMarkerAt(3000, 2000);
+    std::string marker = "config";
+    std::copy(marker.begin(), marker.end(), main_image.bytes.begin() + 500);
+    EXPECT_EQ(FindSettingsBlock(main_image).position, 332);
+}
+
+TEST(SettingsSlots, LieAt832And912ForAMarkerAt1000) {
+    MainImage main_image = ImageWithMarkerAt(2400, 1000);
+    main_image.settings_block = FindSettingsBlock(main_image).position;
+    const std::string long_editor = "C:\\EDIT\\" + std::string(100, 'E');
+    std::vector<std::uint8_t> expected = main_image.bytes;
+    std::copy(long_editor.begin(), long_editor.begin() + 79, expected.begin() + 832);
+    expected[911] = 0;
+    const std::string directory = "D:\\NEW\\";
+    std::copy(directory.begin(), directory.end(), expected.begin() + 912);
+    expected[919] = 0;
+
+    StoreEditorSlot(main_image, long_editor);
+    StoreDirectorySlot(main_image, directory);
+
+    EXPECT_EQ(main_image.bytes, expected);  // 920 to 999 and all else untouched
+    EXPECT_EQ(EditorText(main_image), long_editor.substr(0, 79));
+}
+
+TEST(SettingsSlots, EditorTextEndsAtTheNulOrAfter79Characters) {
+    struct Case {
+        const char* name;
+        std::string slot;
+        std::string text;
+    };
+    const std::string eighty(80, 'Q');
+    const Case cases[] = {
+        {"NUL after the command", std::string("Q.COM \0junk", 11), "Q.COM "},
+        {"NUL first", std::string("\0Q.COM", 6), ""},
+        {"NUL on the 80th byte", std::string(79, 'Q') + '\0', std::string(79, 'Q')},
+        {"no NUL in the slot", eighty, std::string(79, 'Q')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainImage main_image = DemoMainImage();
+        std::copy(c.slot.begin(), c.slot.end(), main_image.bytes.begin() + 1000);
+        EXPECT_EQ(EditorText(main_image), c.text);
+    }
+}
+
+TEST(SettingsSlots, AnEmptyEditorCommandIsOneNul) {
+    MainImage main_image = DemoMainImage();
+    std::vector<std::uint8_t> expected = main_image.bytes;
+    expected[1000] = 0;
+    StoreEditorSlot(main_image, "");
+    EXPECT_EQ(main_image.bytes, expected);
+    EXPECT_EQ(EditorText(main_image), "");
+}
+
+TEST(MainImageFile, IsReadWholeAndWrittenBackByteForByte) {
+    TempDrive drive('C');
+    DemoOptions options;
+    options.main_image_length = 50000;
+    const std::vector<std::uint8_t> bytes = MakeDemoMainImage(options);
+    drive.WriteFile("C:\\KEL\\MAIN.KEL", bytes);
+
+    const MainImageLoad load = LoadMainImage(drive.view(), "C:\\KEL\\MAIN.KEL");
+    ASSERT_FALSE(Failed(load.failure));
+    ASSERT_EQ(load.damage, "");
+    EXPECT_EQ(load.main_image.settings_block, 1000);
+    EXPECT_EQ(LastIndex(load.main_image), 1);
+    EXPECT_EQ(EditorText(load.main_image), "C:\\TOOLS\\Q.COM ");
+    EXPECT_EQ(BytesAt(load.main_image, 12, 8), "ZIP ARJ ");
+
+    ASSERT_FALSE(Failed(SaveMainImage(drive.view(), "C:\\KEL\\MAIN.KEL", load.main_image)));
+    EXPECT_EQ(drive.ReadFile("C:\\KEL\\MAIN.KEL"), bytes);
+}
+
+TEST(MainImageFile, SavingClearsReadOnlyFirst) {
+    TempDrive drive('C');
+    const MainImage main_image = DemoMainImage();
+    drive.WriteFile("C:\\MAIN.KEL", std::string("old"));
+    SetFileAttributes(drive.view(), "C:\\MAIN.KEL", kAttributeReadOnly | kAttributeHidden);
+
+    EXPECT_FALSE(Failed(SaveMainImage(drive.view(), "C:\\MAIN.KEL", main_image)));
+
+    EXPECT_EQ(drive.ReadFile("C:\\MAIN.KEL"), main_image.bytes);
+    EXPECT_FALSE(Failed(ReadByteImage(drive.view(), "C:\\MAIN.KEL", 10).failure));
+}
+
+TEST(MainImageFile, SavingANewFileIgnoresTheAttributeFailure) {
+    TempDrive drive('C');
+    const MainImage main_image = DemoMainImage();
+    EXPECT_FALSE(Failed(SaveMainImage(drive.view(), "C:\\MAIN.KEL", main_image)));
+    EXPECT_EQ(drive.ReadFile("C:\\MAIN.KEL"), main_image.bytes);
+}
+
+TEST(MainImageFile, ReportsADamagedMainImage) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* damage;
+    };
+    DemoOptions longer;
+    longer.main_image_length = kMainImageCapacity + 1;
+    DemoOptions all_ten;
+    all_ten.extensions = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+    std::vector<std::uint8_t> index_ten = MakeDemoMainImage(all_ten);
+    index_ten[11] = 10;
+    std::vector<std::uint8_t> no_marker = MakeDemoMainImage(DemoOptions{});
+    no_marker[1168] = 'C';
+    std::vector<std::uint8_t> short_table(12 + 4 * 3 - 1, ' ');
+    short_table[11] = 2;
+    const Case cases[] = {
+        {"longer than the capacity", MakeDemoMainImage(longer), "is longer than 1048576 bytes"},
+        {"last index 10", index_ten, "has a last index above 9"},
+        {"no last index", std::vector<std::uint8_t>(11, 0), "is too short for its extension table"},
+        {"extension table cut short", short_table, "is too short for its extension table"},
+        {"no config marker", no_marker, "has no config marker in its first 40000 bytes"},
+        {"config marker at 100", ImageWithMarkerAt(400, 100).bytes,
+         "has its config marker below offset 168"},
+    };
+    TempDrive drive('C');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.WriteFile("C:\\MAIN.KEL", c.bytes);
+        const MainImageLoad load = LoadMainImage(drive.view(), "C:\\MAIN.KEL");
+        EXPECT_FALSE(Failed(load.failure));
+        EXPECT_EQ(load.damage, c.damage);
+    }
+}
+
+TEST(MainImageFile, TakesLastIndex9) {
+    TempDrive drive('C');
+    DemoOptions all_ten;
+    all_ten.extensions = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+    drive.WriteFile("C:\\MAIN.KEL", MakeDemoMainImage(all_ten));
+    const MainImageLoad load = LoadMainImage(drive.view(), "C:\\MAIN.KEL");
+    EXPECT_EQ(load.damage, "");
+    EXPECT_EQ(LastIndex(load.main_image), 9);
+}
+
+TEST(MainImageFile, GivesTheFailureOfTheFileServices) {
+    TempDrive drive('C');
+    const MainImageLoad load = LoadMainImage(drive.view(), "C:\\NONE\\MAIN.KEL");
+    EXPECT_EQ(load.failure.error_number, kDosPathNotFound);
+    EXPECT_EQ(load.damage, "");
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo_installation.h"
+#include "support/temp_drive.h"
+
+// The stream-mode transcript of the title, and of one pass of the main menu.
+inline constexpr std::string_view kTitleTranscript = "\nKEL Orvane Configuration\n";
+inline constexpr std::string_view kMenuTranscript =
+    "\nColors\nArchiving programs\nDisplay options\nEditor\nKel directory\nSave and quit\nQuit\n\n"
+    "Make your choice\n";
+
+// Writes the demo installation into a DOS directory ("C:\KEL") of the drive.
+void WriteInstallation(const TempDrive& drive, std::string_view directory,
+                       const DemoOptions& options = {});
+
+// Every file below a DOS directory, by host name, with its bytes.
+using FolderBytes = std::map<std::string, std::vector<std::uint8_t>>;
+FolderBytes ReadFolderBytes(const TempDrive& drive, std::string_view directory);
+
+// The text of a file's bytes from offset, up to (not including) the first NUL.
+std::string TextAt(const std::vector<std::uint8_t>& bytes, std::size_t offset);
