@@ -111,8 +111,7 @@ void ShowCurrentSettings(Console& console, const ArchiverEntry& entry) {
     if (!file_list) {
         WriteText(console, "NOT ");
     }
-    WriteText(console, "POSSIBLE");
-    WriteLine(console);
+    WriteLine(console, "POSSIBLE");
     if (file_list) {
         ShowLabelledTemplate(console, "FILELIST: ", entry.second_command);
     } else {

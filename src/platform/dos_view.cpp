@@ -31,8 +31,8 @@ std::vector<std::string> HostComponents(const std::filesystem::path& path) {
 
 // The DOS directory of place within root ("\" or "\KEL\WORK"); false when place lies
 // outside root or below a host name that is no DOS name.
-bool DosDirectoryWithin(const std::vector<std::string>& root,
-                        const std::vector<std::string>& place, std::string& directory) {
+bool DosDirectoryWithin(const std::vector<std::string>& root, const std::vector<std::string>& place,
+                        std::string& directory) {
     if (place.size() < root.size() || !std::equal(root.begin(), root.end(), place.begin())) {
         return false;
     }

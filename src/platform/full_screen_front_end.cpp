@@ -178,6 +178,7 @@ void FullScreenFrontEnd::Draw(const Console& console) {
 }
 
 void FullScreenFrontEnd::Transcribe(std::string_view bytes) {
+    unseen_output_.append(bytes);
     if (fallback_) {
         fallback_->Transcribe(bytes);
     } else if (started_ && bytes.find('\a') != std::string_view::npos) {
@@ -209,6 +210,8 @@ int FullScreenFrontEnd::ReadKey(const Console& console) {
     if (fallback_) {
         return fallback_->ReadKey(console);
     }
+    // Everything written before the prompt has been seen on the screen.
+    unseen_output_.clear();
     for (;;) {
         Draw(console);
         wint_t code = 0;
@@ -251,5 +254,9 @@ void FullScreenFrontEnd::Finish(const Console& console) {
         endwin();
         started_ = false;
     }
-    PrintAsText(console.output_since_input);
+    PrintAsText(unseen_output_);
+}
+
+std::unique_ptr<FrontEnd> MakeFullScreenFrontEnd() {
+    return std::make_unique<FullScreenFrontEnd>(BreakRequested);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/front_end.h"
 #include "platform/stream_front_end.h"
@@ -33,6 +34,12 @@ class FullScreenFrontEnd : public FrontEnd {
     bool size_note_shown_ = false;
     bool has_colours_ = false;
     bool has_bright_colours_ = false;
+    // Output written since the last key was asked for: what ended the program, which is
+    // printed again once the terminal is restored.
+    std::string unseen_output_;
     // Where the terminal cannot be taken over, the dialogue goes on as a transcript.
     std::unique_ptr<StreamFrontEnd> fallback_;
 };
+
+// The full-screen front end with the SIGINT flag as its break.
+std::unique_ptr<FrontEnd> MakeFullScreenFrontEnd();

@@ -117,9 +117,9 @@ void KeepModeAndOwner(int descriptor, const ReplacedFile& replaced) {
     if (!replaced.exists) {
         return;
     }
-    if (::fchown(descriptor, replaced.status.st_uid, replaced.status.st_gid) != 0) {
-        // Another owner is only for the privileged; the file is then the writer's own.
-    }
+    // Only a privileged writer can keep another owner; the file is otherwise the writer's own.
+    [[maybe_unused]] const int owner_kept =
+        ::fchown(descriptor, replaced.status.st_uid, replaced.status.st_gid);
     ::fchmod(descriptor, replaced.status.st_mode & 07777);
 }
 
@@ -300,7 +300,8 @@ int MakeHostFolder(const std::filesystem::path& path) {
 int RemoveHostFile(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 &&
-        (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && (status.st_mode & kWriteBits) == 0))) {
+        (S_ISDIR(status.st_mode) ||
+         (S_ISREG(status.st_mode) && (status.st_mode & kWriteBits) == 0))) {
         return kDosAccessDenied;
     }
     if (::unlink(path.c_str()) == 0) {

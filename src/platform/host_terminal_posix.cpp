@@ -29,7 +29,7 @@ void InstallBreakHandler() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-bool BreakSignalled() {
+bool BreakRequested() {
     return break_signalled != 0;
 }
 

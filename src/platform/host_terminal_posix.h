@@ -10,7 +10,7 @@ bool StandardStreamsAreTerminals();
 void InstallBreakHandler();
 
 // True once SIGINT has arrived; the break_pending function of the front ends.
-bool BreakSignalled();
+bool BreakRequested();
 
 // Takes the host's locale for the terminal's characters, falling back to C.UTF-8
 // when the host's is not UTF-8, since the code page 437 glyphs need it.

@@ -1,5 +1,4 @@
-#include "platform/screen_dump.h"
-
+#include "platform/console.h"
 #include "platform/cp437.h"
 
 namespace {

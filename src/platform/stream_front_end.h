@@ -23,7 +23,6 @@ private:
     std::istream& in_;
     std::ostream& out_;
     bool (*break_pending_)();
-    bool carriage_return_pending_ = false;
     std::string pending_keys_;  // the rest of the line being typed, in code page 437
     std::size_t next_key_ = 0;
     bool line_open_ = false;  // keys of a line remain, Enter included

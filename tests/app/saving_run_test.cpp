@@ -132,17 +132,30 @@ TEST(SaveAndQuit, AWriteThatFailsEndsTheProgramAndLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
 }
 
-TEST(SaveAndQuit, ClearsTheReadOnlyAttributeOfTheMainImageOnly) {
+TEST(SaveAndQuit, ClearsTheReadOnlyAttributeOfATargetMainImageFirst) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    drive.WriteFile("C:\\NEW\\MAIN.KEL", "an old main image");
+    ::chmod(drive.Host("C:\\NEW\\MAIN.KEL").c_str(), 0444);
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "k\nC:\\NEW\ns\n");
+
+    EXPECT_EQ(run.exit_status, 0) << run.transcript;
+    struct stat status {};
+    ::stat(drive.Host("C:\\NEW\\MAIN.KEL").c_str(), &status);
+    EXPECT_NE(status.st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(drive.ReadFile("C:\\NEW\\MAIN.KEL").size(), 2400u);
+}
+
+TEST(Discovery, AReadOnlyMainImageCannotBeOpenedForWriting) {
     TempDrive drive('C');
     WriteInstallation(drive, "C:\\KEL");
     ::chmod(drive.Host("C:\\KEL\\MAIN.KEL").c_str(), 0444);
 
     const RunResult run = RunKelconf(drive, "C:\\KEL", "s\n");
 
-    EXPECT_EQ(run.exit_status, 0) << run.transcript;
-    struct stat status {};
-    ::stat(drive.Host("C:\\KEL\\MAIN.KEL").c_str(), &status);
-    EXPECT_NE(status.st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(run.exit_status, 5);
+    EXPECT_EQ(run.transcript, "Runtime error 005 at 0001:0001.\n");
 }
 
 }  // namespace

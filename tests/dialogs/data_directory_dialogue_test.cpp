@@ -167,28 +167,29 @@ Give new path of KEL [C:\KEL]
 }
 
 TEST_F(DataDirectory, RefusesADirectoryWithNoRoomInThePathSlotBeforeTestingIt) {
-    // 71 characters with the backslash fit; 72 do not. Neither exists yet.
-    const std::string fits = "C:\\" + std::string(67, 'F') + "\\";
-    const std::string too_long = "C:\\" + std::string(68, 'L');
-    ASSERT_EQ(fits.size(), 71u);
-    ASSERT_EQ(too_long.size() + 1, 72u);
+    const std::string deep = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG";
+    // Stored with its backslash, the first has 71 characters and fits; the second has 72.
+    const std::string fits = "C:\\" + deep + "\\HHHH";
+    const std::string too_long = "C:\\" + deep + "\\HHHHH";
     // A relative answer is judged by the full path it names: C:\WORK\, 63 more and \.
-    const std::string relative_too_long(63, 'R');
+    const std::string relative = deep.substr(0, 60) + "G.A";
+    ASSERT_EQ(fits.size() + 1, 71u);
+    ASSERT_EQ(too_long.size() + 1, 72u);
+    ASSERT_EQ(relative.size(), 63u);
+    drive.MakeFolder("C:\\" + deep);
+    drive.MakeFolder(too_long);
+    drive.MakeFolder("C:\\WORK\\" + relative);
+    const std::string refusal =
+        "The directory of KEL can have at most 71 characters, its last \\ included\n";
+    const std::string prompt = "Give new path of KEL [C:\\KEL]\n";
 
-    const std::string transcript = Run(too_long + "\n" + relative_too_long + "\n" + fits + "\ny\n");
+    const std::string transcript = Run(too_long + "\n" + relative + "\n" + fits + "\ny\n");
 
-    EXPECT_EQ(transcript, "Current dirctory of kel is: C:\\KEL\nGive new path of KEL [C:\\KEL]\n" +
-                              too_long +
-                              "\nThe directory of KEL can have at most 71 characters, its last \\ "
-                              "included\nGive new path of KEL [C:\\KEL]\n" +
-                              relative_too_long +
-                              "\nThe directory of KEL can have at most 71 characters, its last \\ "
-                              "included\nGive new path of KEL [C:\\KEL]\n" +
-                              fits + "\nDirectory doesn't exist, create (y/n)\ny\n");
-    EXPECT_EQ(state.data_directory, fits);
+    EXPECT_EQ(transcript, "Current dirctory of kel is: C:\\KEL\n" + prompt + too_long + "\n" +
+                              refusal + prompt + relative + "\n" + refusal + prompt + fits +
+                              "\nDirectory doesn't exist, create (y/n)\ny\n");
+    EXPECT_EQ(state.data_directory, fits + "\\");
     EXPECT_TRUE(drive.Exists(fits));
-    EXPECT_FALSE(drive.Exists(too_long));
-    EXPECT_FALSE(drive.Exists("C:\\WORK\\" + relative_too_long));
     EXPECT_EQ(CurrentDirectory(drive.view()), "C:\\WORK");
 }
 

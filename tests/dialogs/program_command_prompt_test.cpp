@@ -152,11 +152,19 @@ TEST_F(ProgramCommandPrompt, ALineThatBeginsWithABlankNamesNoProgram) {
 }
 
 TEST_F(ProgramCommandPrompt, ANameLongerThanAPathCanHoldNamesNoFile) {
-    const std::string long_name(80, 'A');
-    AddFiles({"C:\\WORK\\" + long_name, "C:\\WORK\\" + long_name + ".COM"});
-    const PromptRun run = Read(long_name + "\n\n");
-    EXPECT_EQ(run.command, "");
-    EXPECT_EQ(run.transcript, long_name + "\nProgram not found, try again\n\n");
+    std::string folders;
+    for (int i = 0; i < 37; ++i) {
+        folders += "X\\";
+    }
+    const std::string typed = folders + "q.com";  // 79 characters: found
+    const std::string too_long = "x\\" + typed;   // 81 characters: names no file
+    AddFiles({"C:\\WORK\\" + folders + "Q.COM", "C:\\WORK\\X\\" + folders + "Q.COM"});
+    ASSERT_EQ(typed.size(), 79u);
+
+    const PromptRun refused = Read(too_long + "\n\n");
+    EXPECT_EQ(refused.command, "");
+    EXPECT_EQ(refused.transcript, too_long + "\nProgram not found, try again\n\n");
+    EXPECT_NE(Read(typed + "\n").command, "");
 }
 
 TEST_F(ProgramCommandPrompt, FindsTheProgramAtTheDriveAndDirectoryTypedInIt) {

@@ -14,7 +14,7 @@ struct RunResult {
 
 struct RunOptions {
     std::string path_variable;             // given as --path when not empty
-    std::vector<std::string> extra_arguments;
+    std::vector<std::string> extra_arguments{};
 };
 
 // Runs the built program in stream mode with every drive of the view mapped, in the

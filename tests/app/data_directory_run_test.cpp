@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "demo_installation.h"
+#include "support/run_kelconf.h"
+#include "support/temp_drive.h"
+
+namespace {
+
+RunOptions PathOnly(const std::string& path_variable) {
+    RunOptions options;
+    options.path_variable = path_variable;
+    return options;
+}
+
+constexpr int kDirectorySlot = 1080;  // the demo's settings block and 80
+
+const char* const kInstallationFiles[] = {"KEL.COM", "MAIN.KEL", "KEL.CFG"};
+
+const std::string kTitle = "\nKEL Orvane Configuration\n";
+const std::string kMenu =
+    "\nColors\nArchiving programs\nDisplay options\nEditor\nKel directory\nSave and quit\nQuit\n"
+    "\nMake your choice\n";
+
+struct InstallationBytes {
+    std::vector<std::uint8_t> launcher;
+    std::vector<std::uint8_t> main_image;
+    std::vector<std::uint8_t> command_file;
+};
+
+InstallationBytes ReadInstallation(const TempDrive& drive, const std::string& directory) {
+    return {drive.ReadFile(directory + "KEL.COM"), drive.ReadFile(directory + "MAIN.KEL"),
+            drive.ReadFile(directory + "KEL.CFG")};
+}
+
+// The text that stands at a place of an image, up to its NUL.
+std::string TextAt(const std::vector<std::uint8_t>& image, int position) {
+    std::string text;
+    for (auto at = image.begin() + position; at != image.end() && *at != 0; ++at) {
+        text += static_cast<char>(*at);
+    }
+    return text;
+}
+
+// The demo installation in C:\KEL, started from C:\WORK with PATH naming C:\KEL.
+struct Installation {
+    Installation() {
+        WriteDemoInstallation(drive.Host("C:\\KEL"), DemoOptions{});
+        WriteDemoTools(drive.Host("C:\\TOOLS"));
+        drive.MakeFolder("C:\\WORK");
+    }
+    RunResult Run(const std::string& typed) {
+        return RunKelconf(drive, "C:\\WORK", typed, PathOnly("C:\\KEL;C:\\TOOLS"));
+    }
+    // The files as they stand in the new directory, with the paths inside both images
+    // naming that directory.
+    void ExpectInstallationIn(const std::string& directory, const InstallationBytes& before,
+                              const std::string& stored) {
+        const InstallationBytes after = ReadInstallation(drive, directory);
+        EXPECT_EQ(TextAt(after.launcher, kDemoPathSlotPosition), stored + "MAIN.KEL");
+        EXPECT_EQ(TextAt(after.main_image, kDirectorySlot), stored);
+        EXPECT_EQ(after.launcher.size(), before.launcher.size());
+        EXPECT_EQ(after.main_image.size(), before.main_image.size());
+        EXPECT_EQ(after.command_file, before.command_file);
+    }
+    void ExpectNoInstallationIn(const std::string& directory) {
+        for (const char* name : kInstallationFiles) {
+            EXPECT_FALSE(drive.Exists(directory + name)) << directory << name;
+        }
+    }
+
+    TempDrive drive{'C'};
+};
+
+TEST(DataDirectoryRun, MovesTheInstallationToAnotherDrive) {
+    Installation installation;
+    installation.drive.AddDrive('D');
+    const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
+
+    const RunResult run = installation.Run("k\nD:\\NEW\ny\ns\n");
+
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.transcript, kTitle + kMenu + R"(k
+Current dirctory of kel is: C:\KEL
+Give new path of KEL [C:\KEL]
+D:\NEW
+Directory doesn't exist, create (y/n)
+y
+)" + kMenu + "s\n");
+    installation.ExpectInstallationIn("D:\\NEW\\", before, "D:\\NEW\\");
+    installation.ExpectNoInstallationIn("C:\\KEL\\");
+}
+
+TEST(DataDirectoryRun, KeepingTheDirectoryRewritesInPlaceAndErasesNothing) {
+    Installation installation;
+    const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
+
+    const RunResult run = installation.Run("K\n\nS\n");
+
+    EXPECT_EQ(run.exit_status, 0);
+    const InstallationBytes after = ReadInstallation(installation.drive, "C:\\KEL\\");
+    EXPECT_EQ(after.launcher, before.launcher);
+    EXPECT_EQ(after.main_image, before.main_image);
+    EXPECT_EQ(after.command_file, before.command_file);
+}
+
+TEST(DataDirectoryRun, TheSameFolderUnderAnotherNameKeepsEveryFile) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"c:\\kel", "c:\\kel\\"},  // another case
+        {"..\\KEL", "C:\\KEL\\"},  // relative
+        {"D:\\KEL", "D:\\KEL\\"},  // D is mapped onto the folder of C
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Installation installation;
+        MapDrive(installation.drive.view(), 'D', installation.drive.Root('C'));
+        const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
+
+        const RunResult run = installation.Run("k\n" + std::string(c.typed) + "\ns\n");
+
+        EXPECT_EQ(run.exit_status, 0);
+        installation.ExpectInstallationIn("C:\\KEL\\", before, c.stored);
+    }
+}
+
+TEST(DataDirectoryRun, ARelativeAnswerIsSavedAtTheFullPathItNamed) {
+    Installation installation;
+    const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
+
+    // NEW is created beside the current directory C:\WORK, which stays current.
+    const RunResult run = installation.Run("k\nnew\ny\nk\n\ns\n");
+
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_NE(run.transcript.find("Current dirctory of kel is: C:\\WORK\\NEW\n"
+                                  "Give new path of KEL [C:\\WORK\\NEW]\n"),
+              std::string::npos);
+    installation.ExpectInstallationIn("C:\\WORK\\NEW\\", before, "C:\\WORK\\NEW\\");
+    installation.ExpectNoInstallationIn("C:\\KEL\\");
+}
+
+TEST(DataDirectoryRun, ALauncherFoundThroughPathIsErasedOnlyAfterTheDialogue) {
+    for (const bool dialogue : {false, true}) {
+        SCOPED_TRACE(dialogue ? "with the dialogue" : "without the dialogue");
+        Installation installation;
+        installation.drive.WriteFile("C:\\BIN\\KEL.COM",
+                                     installation.drive.ReadFile("C:\\KEL\\KEL.COM"));
+        const RunResult run =
+            RunKelconf(installation.drive, "C:\\WORK", dialogue ? "k\n\ns\n" : "s\n",
+                       PathOnly("C:\\BIN;C:\\TOOLS"));
+
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(installation.drive.Exists("C:\\BIN\\KEL.COM"), !dialogue);
+        for (const char* name : kInstallationFiles) {
+            EXPECT_TRUE(installation.drive.Exists(std::string("C:\\KEL\\") + name)) << name;
+        }
+    }
+}
+
+TEST(DataDirectoryRun, AFailedWriteErasesNothing) {
+    Installation installation;
+    installation.drive.AddDrive('D');
+    const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
+    installation.drive.MakeFolder("D:\\NEW\\KEL.CFG");  // no file can be written there
+
+    const RunResult run = installation.Run("k\nD:\\NEW\ns\n");
+
+    EXPECT_NE(run.exit_status, 0);
+    EXPECT_NE(run.transcript.find("Runtime error "), std::string::npos);
+    EXPECT_TRUE(installation.drive.Exists("D:\\NEW\\KEL.COM"));
+    const InstallationBytes after = ReadInstallation(installation.drive, "C:\\KEL\\");
+    EXPECT_EQ(after.launcher, before.launcher);
+    EXPECT_EQ(after.main_image, before.main_image);
+    EXPECT_EQ(after.command_file, before.command_file);
+}
+
+}  // namespace

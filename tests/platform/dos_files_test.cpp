@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_view.h"
+#include "support/temp_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::string> HostNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void MakeReadOnly(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+}  // namespace
+
+TEST(ReadByteImage, ReadsUpToTheCapacity) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\KEL\\KEL.COM", "0123456789");
+    const ByteImageRead cut = ReadByteImage(drive.view(), "C:\\KEL\\KEL.COM", 4);
+    EXPECT_FALSE(Failed(cut.failure));
+    EXPECT_EQ(cut.bytes, Bytes("0123"));
+    const ByteImageRead whole = ReadByteImage(drive.view(), "c:\\kel\\kel.com", 11);
+    EXPECT_EQ(whole.bytes, Bytes("0123456789"));
+}
+
+TEST(ReadByteImage, FailsWithTheDosNumberAndWhere) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\KEL\\LOCKED.COM", "x");
+    MakeReadOnly(drive.Host("C:\\KEL\\LOCKED.COM"));  // refused even though tests run as root
+    drive.MakeFolder("C:\\KEL\\FOLDER.COM");
+    struct Case {
+        const char* path;
+        int error_number;
+    };
+    const Case cases[] = {
+        {"C:\\KEL\\LOCKED.COM", 5}, {"C:\\KEL\\FOLDER.COM", 5}, {"C:\\KEL\\MISSING.COM", 2},
+        {"C:\\NONE\\KEL.COM", 3},   {"E:\\KEL.COM", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ByteImageRead read = ReadByteImage(drive.view(), c.path, 10);
+        EXPECT_EQ(read.failure.error_number, c.error_number);
+        EXPECT_EQ(read.failure.location, "0001:0001");
+        EXPECT_TRUE(read.bytes.empty());
+    }
+}
+
+TEST(ReadTextLines, LinesEndAtCarriageReturnOnly) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;  // three lines, five characters each
+    };
+    const Case cases[] = {
+        {"CR LF", "ab\r\ncd\r\n", {"ab", "cd", ""}},
+        {"CR alone", "ab\rcd", {"ab", "cd", ""}},
+        {"lone LF is a character", "ab\ncd\r", {"ab\ncd", "", ""}},
+        {"only the first LF is skipped", "ab\r\n\ncd", {"ab", "\ncd", ""}},
+        {"empty line", "ab\r\r\ncd", {"ab", "", "cd"}},
+        {"cut to capacity", "toolongline\r\nx", {"toolo", "x", ""}},
+        {"Ctrl-Z ends the text", std::string("ab\x1a") + "cd\r\n", {"ab", "", ""}},
+        {"Ctrl-Z first", "\x1a\r\nab", {"", "", ""}},
+        {"more lines than asked", "a\rb\rc\rd\r", {"a", "b", "c"}},
+        {"empty file", "", {"", "", ""}},
+    };
+    TempDrive drive('C');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.WriteFile("C:\\KEL.CFG", c.bytes);
+        const TextLinesRead read = ReadTextLines(drive.view(), "C:\\KEL.CFG", 3, 5);
+        EXPECT_FALSE(Failed(read.failure));
+        EXPECT_EQ(read.lines, c.lines);
+    }
+}
+
+TEST(ReadTextLines, LineEndSplitAcrossReadsAndLongLines) {
+    TempDrive drive('C');
+    // The 10 after the 13 falls just past the first 4096 bytes read.
+    drive.WriteFile("C:\\KEL.CFG",
+                    std::string(4095, 'x') + "\r\nnext\r\n" + std::string(10000, 'y') + "\rlast");
+    const TextLinesRead read = ReadTextLines(drive.view(), "C:\\KEL.CFG", 4, 127);
+    EXPECT_EQ(read.lines, (std::vector<std::string>{std::string(127, 'x'), "next",
+                                                    std::string(127, 'y'), "last"}));
+}
+
+TEST(ReadTextLines, ReadOnlyFileReadsAndMissingFileFails) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\KEL.CFG", "a\r\n");
+    MakeReadOnly(drive.Host("C:\\KEL.CFG"));
+    EXPECT_EQ(ReadTextLines(drive.view(), "C:\\KEL.CFG", 2, 10).lines,
+              (std::vector<std::string>{"a", ""}));
+    const TextLinesRead missing = ReadTextLines(drive.view(), "C:\\NONE.CFG", 2, 10);
+    EXPECT_EQ(missing.failure.error_number, 2);
+    EXPECT_EQ(missing.failure.location, "0003:0001");
+    EXPECT_EQ(missing.lines.size(), 2u);
+}
+
+TEST(WriteTextLines, EndsEachLineWithCarriageReturnLineFeed) {
+    TempDrive drive('C');
+    EXPECT_FALSE(Failed(WriteTextLines(drive.view(), "C:\\kel.cfg", {"a", "", "b c"})));
+    EXPECT_EQ(HostNames(drive.Root('C')), std::vector<std::string>{"KEL.CFG"});
+    EXPECT_EQ(drive.ReadFile("C:\\KEL.CFG"), Bytes("a\r\n\r\nb c\r\n"));
+    EXPECT_FALSE(Failed(WriteTextLines(drive.view(), "C:\\KEL.CFG", {})));
+    EXPECT_TRUE(drive.ReadFile("C:\\KEL.CFG").empty());
+}
+
+TEST(WriteByteImage, ReplacesAFileUnderItsHostNameAndMode) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\Kel\\Main.Kel", "old contents");
+    const fs::path host = drive.Host("C:\\Kel\\Main.Kel");
+    fs::permissions(host, fs::perms(0604));
+    EXPECT_FALSE(Failed(WriteByteImage(drive.view(), "C:\\KEL\\MAIN.KEL", Bytes("new"))));
+    EXPECT_EQ(HostNames(host.parent_path()), std::vector<std::string>{"Main.Kel"});
+    EXPECT_EQ(drive.ReadFile("C:\\Kel\\Main.Kel"), Bytes("new"));
+    EXPECT_EQ(fs::status(host).permissions(), fs::perms(0604));
+}
+
+TEST(WriteByteImage, ReadOnlyTargetFailsAndStaysWhole) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\MAIN.KEL", "old contents");
+    MakeReadOnly(drive.Host("C:\\MAIN.KEL"));
+    const IoFailure failure = WriteByteImage(drive.view(), "C:\\MAIN.KEL", Bytes("new"));
+    EXPECT_EQ(failure.error_number, 5);
+    EXPECT_EQ(failure.location, "0002:0001");
+    EXPECT_EQ(drive.ReadFile("C:\\MAIN.KEL"), Bytes("old contents"));
+    EXPECT_EQ(HostNames(drive.Root('C')), std::vector<std::string>{"MAIN.KEL"});
+}
+
+TEST(WriteByteImage, FailsWhereNoFileCanBe) {
+    TempDrive drive('C');
+    drive.MakeFolder("C:\\KEL\\MAIN.KEL");
+    struct Case {
+        const char* path;
+        int error_number;
+    };
+    const Case cases[] = {
+        {"C:\\KEL\\MAIN.KEL", 5},  // a folder
+        {"C:\\NONE\\MAIN.KEL", 3},
+        {"C:\\KEL\\BAD NAME.KEL", 3},
+        {"E:\\MAIN.KEL", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const IoFailure failure = WriteTextLines(drive.view(), c.path, {"x"});
+        EXPECT_EQ(failure.error_number, c.error_number);
+        EXPECT_EQ(failure.location, "0004:0001");
+    }
+    EXPECT_EQ(HostNames(drive.Host("C:\\KEL")), std::vector<std::string>{"MAIN.KEL"});
+}
+
+TEST(WriteByteImage, WritesThroughASymbolicLink) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\REAL\\TARGET.BIN", "old");
+    fs::create_directories(drive.Host("C:\\KEL"));
+    fs::create_symlink("../REAL/TARGET.BIN", drive.Host("C:\\KEL\\MAIN.KEL"));
+    EXPECT_FALSE(Failed(WriteByteImage(drive.view(), "C:\\KEL\\MAIN.KEL", Bytes("new"))));
+    EXPECT_TRUE(fs::is_symlink(drive.Host("C:\\KEL\\MAIN.KEL")));
+    EXPECT_EQ(drive.ReadFile("C:\\REAL\\TARGET.BIN"), Bytes("new"));
+    EXPECT_EQ(HostNames(drive.Host("C:\\REAL")), std::vector<std::string>{"TARGET.BIN"});
+    EXPECT_EQ(HostNames(drive.Host("C:\\KEL")), std::vector<std::string>{"MAIN.KEL"});
+}
+
+TEST(WriteByteImage, ReadOnlyTargetBehindALinkIsRefused) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\REAL.BIN", "old");
+    MakeReadOnly(drive.Host("C:\\REAL.BIN"));
+    fs::create_symlink("REAL.BIN", drive.Host("C:\\MAIN.KEL"));
+    EXPECT_EQ(WriteByteImage(drive.view(), "C:\\MAIN.KEL", Bytes("new")).error_number, 5);
+    EXPECT_EQ(drive.ReadFile("C:\\REAL.BIN"), Bytes("old"));
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos_view.h"
+#include "platform/host_files_posix.h"
+#include "support/temp_drive.h"
+
+namespace {
+
+// Lets no file grow past a few bytes while it lives, so that a write fails midway
+// as it does on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*saved_handler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(DosErrorFromErrno, MapsHostErrorsOntoDosNumbers) {
+    TempDrive drive('C');
+    const std::filesystem::path in_folder = drive.Root('C') / "NAME";
+    const std::filesystem::path in_no_folder = drive.Root('C') / "NONE" / "NAME";
+    struct Case {
+        int host_error;
+        const std::filesystem::path* path;
+        int dos_error;
+    };
+    const Case cases[] = {
+        {ENOENT, &in_folder, 2},   {ENOENT, &in_no_folder, 3}, {ENOTDIR, &in_folder, 3},
+        {EMFILE, &in_folder, 4},   {ENFILE, &in_folder, 4},    {EACCES, &in_folder, 5},
+        {EPERM, &in_folder, 5},    {EROFS, &in_folder, 5},     {ENOSPC, &in_folder, 101},
+        {EDQUOT, &in_folder, 101}, {EIO, &in_folder, 162},     {ENXIO, &in_folder, 152},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host_error);
+        EXPECT_EQ(DosErrorFromErrno(c.host_error, *c.path), c.dos_error);
+    }
+}
+
+TEST(ReplaceHostFile, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\MAIN.KEL", "old contents");
+    const std::vector<std::uint8_t> bytes(100, 'n');
+    IoFailure failure;
+    {
+        FileSizeLimit limit(10);
+        failure = WriteByteImage(drive.view(), "C:\\MAIN.KEL", bytes);
+    }
+    EXPECT_EQ(failure.error_number, 101);
+    EXPECT_EQ(failure.location, "0002:0003");
+    EXPECT_EQ(
+        drive.ReadFile("C:\\MAIN.KEL"),
+        std::vector<std::uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(drive.Root('C'))) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
