@@ -15,7 +15,8 @@ std::string ExpandHome(const std::string& folder, const char* home) {
 
 // "L=DIR": a drive letter, either case, and an existing host folder.
 std::string AddDrive(HostOptions& options, std::string_view mapping, const char* home) {
-    if (mapping.size() < 3 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0]))) {
+    if (mapping.size() < 3 || mapping[1] != '=' ||
+        !std::isalpha(static_cast<unsigned char>(mapping[0]))) {
         return "a drive is mapped as L=DIR, with a letter A to Z: '" + std::string(mapping) + "'";
     }
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));

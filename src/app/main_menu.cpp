@@ -9,7 +9,8 @@
 namespace {
 
 constexpr const char* kMenuItems[] = {
-    "Colors", "Archiving programs", "Display options", "Editor", "Kel directory", "Save and quit", "Quit",
+    "Colors", "Archiving programs", "Display options", "Editor", "Kel directory", "Save and quit",
+    "Quit",
 };
 
 void ShowMenu(Console& console, const std::string& notice) {

@@ -34,8 +34,9 @@ void EraseOldCopy(DosView& view, const WrittenFile& file) {
 SaveResult SaveInstallation(DosView& view, InstallationState& state) {
     const std::string directory = WithTrailingBackslash(state.data_directory);
     if (directory.size() > kDataDirectoryLimit) {
-        return {{},
-                "Not saved: the directory of KEL can have at most 71 characters, its last \\ included"};
+        return {
+            {},
+            "Not saved: the directory of KEL can have at most 71 characters, its last \\ included"};
     }
     if (!StorePathSlot(state.launcher, directory)) {
         return {{}, "Not saved: the path of MAIN.KEL in " + directory + " does not fit in KEL.COM"};

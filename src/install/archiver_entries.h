@@ -28,6 +28,7 @@ struct ArchiverEntriesLoad {
     IoFailure failure;
 };
 // Three lines per extension 0 to last_index; missing lines give empty commands.
-ArchiverEntriesLoad LoadArchiverEntries(const DosView& view, const std::string& path, int last_index);
-IoFailure SaveArchiverEntries(DosView& view, const std::string& path, const ArchiverEntries& entries,
-                              int last_index);
+ArchiverEntriesLoad LoadArchiverEntries(const DosView& view, const std::string& path,
+                                        int last_index);
+IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
+                              const ArchiverEntries& entries, int last_index);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "install/whole_image.h"
+
 namespace {
 
 constexpr std::string_view kPathMarker = "MAIN.KEL";
@@ -53,16 +55,13 @@ PathSlot FindPathSlot(const LauncherImage& launcher) {
 
 LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path) {
     LauncherLoad load;
-    ByteImageRead read = ReadByteImage(view, path, kLauncherCapacity + 1);
-    if (Failed(read.failure)) {
-        load.failure = read.failure;
+    WholeImage image = ReadWholeImage(view, path, kLauncherCapacity);
+    load.failure = image.failure;
+    load.damage = image.damage;
+    if (Failed(load.failure) || !load.damage.empty()) {
         return load;
     }
-    load.launcher.bytes = std::move(read.bytes);
-    if (load.launcher.bytes.size() > kLauncherCapacity) {
-        load.damage = "is longer than 65280 bytes";
-        return load;
-    }
+    load.launcher.bytes = std::move(image.bytes);
     const PathSlot slot = FindPathSlot(load.launcher);
     if (!slot.damage.empty()) {
         load.damage = slot.damage;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "install/whole_image.h"
+
 namespace {
 
 constexpr std::string_view kConfigMarker = "config";
@@ -68,16 +70,13 @@ SettingsBlock FindSettingsBlock(const MainImage& main_image) {
 
 MainImageLoad LoadMainImage(const DosView& view, const std::string& path) {
     MainImageLoad load;
-    ByteImageRead read = ReadByteImage(view, path, kMainImageCapacity + 1);
-    if (Failed(read.failure)) {
-        load.failure = read.failure;
+    WholeImage image = ReadWholeImage(view, path, kMainImageCapacity);
+    load.failure = image.failure;
+    load.damage = image.damage;
+    if (Failed(load.failure) || !load.damage.empty()) {
         return load;
     }
-    load.main_image.bytes = std::move(read.bytes);
-    if (load.main_image.bytes.size() > kMainImageCapacity) {
-        load.damage = "is longer than 1048576 bytes";
-        return load;
-    }
+    load.main_image.bytes = std::move(image.bytes);
     load.damage = CheckExtensionTable(load.main_image.bytes);
     if (!load.damage.empty()) {
         return load;

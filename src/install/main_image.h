@@ -17,10 +17,10 @@ inline constexpr int kLastIndexOffset = 11;
 inline constexpr int kExtensionTableOffset = 12;  // slot i at 12 + 4i
 inline constexpr int kExtensionSlotSize = 4;
 inline constexpr int kMaximumExtensions = 10;
-inline constexpr int kEditorSlotOffset = 0;       // from the settings block
-inline constexpr int kDirectorySlotOffset = 80;   // from the settings block
+inline constexpr int kEditorSlotOffset = 0;      // from the settings block
+inline constexpr int kDirectorySlotOffset = 80;  // from the settings block
 inline constexpr int kSlotSize = 80;
-inline constexpr int kConfigMarkerOffset = 168;   // from the settings block
+inline constexpr int kConfigMarkerOffset = 168;  // from the settings block
 
 struct MainImage {
     std::vector<std::uint8_t> bytes;  // every byte of the file

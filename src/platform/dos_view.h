@@ -20,7 +20,7 @@ struct DosDrive {
 // the value of PATH. Everything the program does with files goes through it.
 struct DosView {
     std::array<DosDrive, 26> drives{};
-    char current_drive = 'C';  // upper case
+    char current_drive = 'C';   // upper case
     std::string path_variable;  // the DOS PATH, ";"-separated
 };
 
@@ -63,9 +63,11 @@ struct TextLinesRead {
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity);
 // Written beside the target and renamed over it, with fsync, so that the old file
 // stays whole when the write fails. A read-only target fails with 5.
-IoFailure WriteByteImage(DosView& view, std::string_view path, const std::vector<std::uint8_t>& bytes);
+IoFailure WriteByteImage(DosView& view, std::string_view path,
+                         const std::vector<std::uint8_t>& bytes);
 TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count, int capacity);
-IoFailure WriteTextLines(DosView& view, std::string_view path, const std::vector<std::string>& lines);
+IoFailure WriteTextLines(DosView& view, std::string_view path,
+                         const std::vector<std::string>& lines);
 
 // True when the two DOS paths name one existing host file (two drives on one folder,
 // a name that differs in case).

@@ -8,7 +8,7 @@
 // Pipes, scripts and tests: the output is a transcript of what WriteText writes,
 // as UTF-8 through code page 437, and lines are read from the input.
 class StreamFrontEnd : public FrontEnd {
-public:
+  public:
     // break_pending: asked at every output and input; null for none.
     StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)() = nullptr);
 
@@ -19,7 +19,7 @@ public:
     bool BreakPending() override;
     void Finish(const Console& console) override;
 
-private:
+  private:
     std::istream& in_;
     std::ostream& out_;
     bool (*break_pending_)();

@@ -6,23 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/dialogue_transcripts.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 
 namespace {
-
-std::string ChartTranscript() {
-    std::string chart;
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 16; ++column) {
-            char field[8];
-            std::snprintf(field, sizeof field, "%3d", 16 * row + column);
-            chart += field;
-        }
-        chart += "\n";
-    }
-    return chart;
-}
 
 struct ScreenDumpLines {
     std::vector<std::string> text;        // 25 rows, trailing blanks removed
@@ -61,7 +49,8 @@ TEST(ColourRun, SavesExactlyTheColoursThatWereAnswered) {
 
     const std::string menu(kMenuTranscript);
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "c\n" + ChartTranscript() +
+    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "c\n" +
+                                  ColourChartTranscript() +
                                   "Enter the color of the normal text [30] :1\n"
                                   "Enter the color of the selected text [112] :\n"
                                   "Enter the color of the commands on the second line [48] :  \n"
@@ -74,7 +63,7 @@ TEST(ColourRun, SavesExactlyTheColoursThatWereAnswered) {
                                   "Enter the color of the selected text in a window [116] "
                                   ":2147483648\n"
                                   "200\n" +
-                                  menu + "C\n" + ChartTranscript() +
+                                  menu + "C\n" + ColourChartTranscript() +
                                   "Enter the color of the normal text [1] :\n"
                                   "Enter the color of the selected text [112] :\n"
                                   "Enter the color of the commands on the second line [255] :\n"
@@ -108,7 +97,7 @@ TEST(ColourRun, TheScreenShowsEveryChartNumberInItsOwnColours) {
     ASSERT_EQ(dump.text.size(), 25u);
     ASSERT_EQ(dump.attributes.size(), 25u);
     // Menu rows 4 to 13 and the typed letter on row 14 put the chart on rows 15 to 22.
-    const std::string chart = ChartTranscript();
+    const std::string chart = ColourChartTranscript();
     for (int row = 0; row < 8; ++row) {
         SCOPED_TRACE("chart row " + std::to_string(row));
         EXPECT_EQ(dump.text[14 + row], chart.substr(49 * row, 48));

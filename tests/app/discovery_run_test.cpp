@@ -62,7 +62,8 @@ TEST(Discovery, FindsTheLauncherThroughPathAndMatchesNamesInAnyCase) {
     std::filesystem::rename(drive.Host("C:\\KEL\\KEL.COM"), drive.Host("C:\\KEL\\kel.com"));
     drive.MakeFolder("C:\\WORK");
 
-    const RunResult run = RunKelconf(drive, "C:\\WORK", "q\n", {.path_variable = "C:\\BIN;c:\\kel"});
+    const RunResult run =
+        RunKelconf(drive, "C:\\WORK", "q\n", {.path_variable = "C:\\BIN;c:\\kel"});
 
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.transcript, MenuThenQuit());
@@ -114,8 +115,8 @@ TEST(MainMenu, ActsOnTheFirstCharacterAndShowsItselfAgainForOthers) {
 
     const std::string menu(kMenuTranscript);
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "x\n" + menu + "1\n" + menu + "\n" +
-                                  menu + "quit now\n");
+    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "x\n" + menu + "1\n" + menu +
+                                  "\n" + menu + "quit now\n");
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
 }
 

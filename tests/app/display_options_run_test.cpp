@@ -2,33 +2,11 @@
 
 #include <string>
 
+#include "support/dialogue_transcripts.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 
 namespace {
-
-// The dialogue's text for the demo byte 0x25, up to its first prompt.
-constexpr std::string_view kDemoSettingsTranscript =
-    "\n"
-    "Choose display options to start up with\n"
-    "\n"
-    "Current settings are:\n"
-    "\n"
-    "sort by: size\n"
-    "4-column display\n"
-    "Display hidden files\n"
-    "Show attributes when in 2-column mode\n"
-    "Directory on start-up is preserved\n"
-    "\n"
-    "\n"
-    "Choose sorting order on start up\n"
-    "\n"
-    "0: sort by name\n"
-    "1: sort by extension\n"
-    "2: sort by size\n"
-    "3: sort by time\n"
-    "4: don't sort\n"
-    "\n";
 
 RunResult RunInKel(const TempDrive& drive, std::string_view typed) {
     return RunKelconf(drive, "C:\\WORK", typed,
@@ -46,7 +24,7 @@ TEST(DisplayOptionsRun, SavesTheComposedByteAtOffset144AndNothingElse) {
     const std::string menu(kMenuTranscript);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "d\n" +
-                                  std::string(kDemoSettingsTranscript) +
+                                  std::string(kDemoDisplaySettingsTranscript) +
                                   "Make your choice [2] 7\n"
                                   "3\n"
                                   "\n"
@@ -81,7 +59,7 @@ TEST(DisplayOptionsRun, ASecondVisitStartsAgainFromTheLoadedByte) {
 
     EXPECT_EQ(run.exit_status, 0);
     const std::string second_visit = run.transcript.substr(run.transcript.rfind("D\n"));
-    EXPECT_NE(second_visit.find(kDemoSettingsTranscript), std::string::npos) << second_visit;
+    EXPECT_NE(second_visit.find(kDemoDisplaySettingsTranscript), std::string::npos) << second_visit;
     EXPECT_NE(second_visit.find("Enter 2 or 4 [4] \n"), std::string::npos) << second_visit;
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
 }

@@ -11,8 +11,8 @@ namespace {
 TEST(HostOptions, MapsDrivesFromOptionsBeforeTheEnvironment) {
     TempDrive drive('C');
     const std::string c = drive.Root('C').string();
-    const HostOptions options =
-        ParseHostOptions({"--drive", "c=" + c, "--path=C:\\TOOLS"}, "D=/nonexistent", "C:\\ENV", nullptr);
+    const HostOptions options = ParseHostOptions({"--drive", "c=" + c, "--path=C:\\TOOLS"},
+                                                 "D=/nonexistent", "C:\\ENV", nullptr);
     EXPECT_EQ(options.usage_error, "");
     ASSERT_EQ(options.drives.size(), 1u);
     EXPECT_EQ(options.drives[0].first, 'C');
@@ -30,10 +30,10 @@ TEST(HostOptions, RefusesWrongOptions) {
     TempDrive drive('C');
     const std::string c = drive.Root('C').string();
     const std::vector<std::vector<std::string>> wrong = {
-        {},                          // no drive at all
-        {"--drive"},                 // no mapping
-        {"--drive", "CC=" + c},      // not a letter
-        {"--drive", "1=" + c},       // not a letter
+        {},                      // no drive at all
+        {"--drive"},             // no mapping
+        {"--drive", "CC=" + c},  // not a letter
+        {"--drive", "1=" + c},   // not a letter
         {"--drive", "C=" + c + "/missing"},
         {"--drive", "C=" + c, "extra"},
         {"--drive", "C=" + c, "--path"},

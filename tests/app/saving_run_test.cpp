@@ -37,7 +37,8 @@ TEST(Quit, LeavesEveryFileUntouched) {
     EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + std::string(kMenuTranscript) + "Q\n");
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
     for (std::size_t i = 0; i < std::size(kFiles); ++i) {
-        EXPECT_EQ(StampOf(drive.Host(std::string("C:\\KEL\\") + kFiles[i])), stamps[i]) << kFiles[i];
+        EXPECT_EQ(StampOf(drive.Host(std::string("C:\\KEL\\") + kFiles[i])), stamps[i])
+            << kFiles[i];
     }
 }
 
@@ -50,7 +51,8 @@ TEST(SaveAndQuit, RewritesTheThreeFilesInPlaceWithTheirLengths) {
     const RunResult run = RunKelconf(drive, "C:\\KEL", "save\n");
 
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + std::string(kMenuTranscript) + "save\n");
+    EXPECT_EQ(run.transcript,
+              std::string(kTitleTranscript) + std::string(kMenuTranscript) + "save\n");
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);  // nothing changed, so every byte stays
     EXPECT_NE(StampOf(drive.Host("C:\\KEL\\KEL.COM")), launcher_stamp);  // but it was written
 }
@@ -109,9 +111,10 @@ TEST(SaveAndQuit, RefusesAPathSlotThatWouldPassTheEndOfTheLauncher) {
 
     EXPECT_EQ(run.exit_status, 0);
     const std::string menu(kMenuTranscript);
-    const std::string refused_menu = menu.substr(0, menu.size() - 17) +
-                                     "Not saved: the path of MAIN.KEL in D:\\WORK\\ does not fit in "
-                                     "KEL.COM\nMake your choice\n";
+    const std::string refused_menu =
+        menu.substr(0, menu.size() - 17) +
+        "Not saved: the path of MAIN.KEL in D:\\WORK\\ does not fit in "
+        "KEL.COM\nMake your choice\n";
     EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "s\n" + refused_menu + "q\n");
     EXPECT_EQ(drive.ReadFile("C:\\KEL\\KEL.COM"), launcher);
     EXPECT_FALSE(drive.Exists("D:\\WORK\\KEL.COM"));

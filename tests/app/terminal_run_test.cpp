@@ -34,14 +34,19 @@ std::string Quoted(const std::string& text) {
 }
 
 class TmuxSession {
-public:
+  public:
     explicit TmuxSession(const std::string& command)
         : socket_("kelconf-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)) {
-        Tmux("new-session -d -x 80 -y 25 -s main " + Quoted(command + "; echo EXIT=$?; exec sleep 600"));
+        Tmux("new-session -d -x 80 -y 25 -s main " +
+             Quoted(command + "; echo EXIT=$?; exec sleep 600"));
     }
-    ~TmuxSession() { Tmux("kill-server"); }
+    ~TmuxSession() {
+        Tmux("kill-server");
+    }
 
-    std::string Screen() { return Tmux("capture-pane -p -t main"); }
+    std::string Screen() {
+        return Tmux("capture-pane -p -t main");
+    }
     void Keys(const std::string& keys) {
         sent_ += keys + " ";
         Tmux("send-keys -t main " + keys);
@@ -50,7 +55,8 @@ public:
     std::string WaitFor(const std::string& text) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         std::string screen = Screen();
-        while (screen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (screen.find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             screen = Screen();
         }
@@ -60,7 +66,7 @@ public:
         return screen;
     }
 
-private:
+  private:
     std::string Tmux(const std::string& arguments) {
         return Shell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
     }
@@ -92,8 +98,9 @@ TEST(Terminal, DrawsTheTitleOnRowTwoAndTheMenuBelowIt) {
     EXPECT_EQ(LineOf(screen, 1), "");
     EXPECT_EQ(LineOf(screen, 2), "KEL Orvane Configuration");
     EXPECT_EQ(LineOf(screen, 3), "");
-    const char* expected[] = {"", "Colors", "Archiving programs", "Display options", "Editor",
-                              "Kel directory", "Save and quit", "Quit", "", "Make your choice"};
+    const char* expected[] = {"",       "Colors",          "Archiving programs", "Display options",
+                              "Editor", "Kel directory",   "Save and quit",      "Quit",
+                              "",       "Make your choice"};
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(LineOf(screen, 4 + i), expected[i]) << "row " << 4 + i;
     }

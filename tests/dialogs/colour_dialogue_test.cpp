@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo_installation.h"
+#include "support/dialogue_transcripts.h"
 #include "support/typed_console.h"
 
 namespace {
@@ -20,20 +21,6 @@ InstallationState DemoState() {
     InstallationState state;
     state.main_image.bytes = MakeDemoMainImage(DemoOptions{});
     return state;
-}
-
-// The chart as the stream transcript shows it: sixteen fields of three to a row.
-std::string ChartTranscript() {
-    std::string chart;
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 16; ++column) {
-            char field[8];
-            std::snprintf(field, sizeof field, "%3d", 16 * row + column);
-            chart += field;
-        }
-        chart += "\n";
-    }
-    return chart;
 }
 
 TEST(ParseColourNumber, AcceptsDecimalAndDollarHexadecimalWithinThirtyTwoBits) {
@@ -183,7 +170,8 @@ TEST(ColourDialogue, WritesTheChartThenAsksTheEightColoursInTableOrder) {
 
     ColourDialogue(typed.console, state);
 
-    EXPECT_EQ(typed.Transcript(), ChartTranscript() + R"(Enter the color of the normal text [30] :1
+    EXPECT_EQ(typed.Transcript(),
+              ColourChartTranscript() + R"(Enter the color of the normal text [30] :1
 Enter the color of the selected text [112] :
 Enter the color of the commands on the second line [48] :3
 Enter the color of the selected commands on the second line [15] :
@@ -208,7 +196,7 @@ TEST(ColourDialogue, DrawsEveryChartCellInTheColoursItNamesAndEndsInAttributeSev
 
     ColourDialogue(typed.console, state);
 
-    const std::string chart = ChartTranscript();
+    const std::string chart = ColourChartTranscript();
     for (int row = 0; row < 8; ++row) {
         SCOPED_TRACE("chart row " + std::to_string(row));
         const std::string text = ScreenRowText(typed.console, row + 1);
@@ -240,7 +228,7 @@ TEST(ColourDialogue, EndsEachChartRowWhileTheRowsLastAttributeIsInForce) {
     for (int row = 1; row < 8; ++row) {
         SCOPED_TRACE("chart row " + std::to_string(row));
         EXPECT_EQ(ScreenRowText(typed.console, 9 + row).substr(0, 3),
-                  ChartTranscript().substr(49 * row, 3));
+                  ColourChartTranscript().substr(49 * row, 3));
         for (int column = 49; column <= 80; ++column) {
             EXPECT_EQ(CellAt(typed.console, column, 9 + row).attribute, 16 * (row - 1) + 15)
                 << "column " << column;

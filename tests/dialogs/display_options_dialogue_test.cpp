@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo_installation.h"
+#include "support/dialogue_transcripts.h"
 #include "support/typed_console.h"
 
 namespace {
@@ -32,40 +33,20 @@ TEST(DisplayOptionsDialogue, ShowsTheLoadedSettingsAndTheFivePromptsWithTheirCur
 
     DisplayOptionsDialogue(typed.console, state);
 
-    EXPECT_EQ(typed.Transcript(),
-              "\n"
-              "Choose display options to start up with\n"
-              "\n"
-              "Current settings are:\n"
-              "\n"
-              "sort by: size\n"
-              "4-column display\n"
-              "Display hidden files\n"
-              "Show attributes when in 2-column mode\n"
-              "Directory on start-up is preserved\n"
-              "\n"
-              "\n"
-              "Choose sorting order on start up\n"
-              "\n"
-              "0: sort by name\n"
-              "1: sort by extension\n"
-              "2: sort by size\n"
-              "3: sort by time\n"
-              "4: don't sort\n"
-              "\n"
-              "Make your choice [2] \n"
-              "\n"
-              "Do you want to start up in 2 or in 4 column display\n"
-              "Enter 2 or 4 [4] \n"
-              "\n"
-              "Do you want to start up with hidden files displayed or not\n"
-              "Enter y or n [y] \n"
-              "\n"
-              "Do you want to see time or attributes as standard when in\n"
-              "2 column display? enter t or a [a] \n"
-              "\n"
-              "Do you want to preserve the directory on start-up ?\n"
-              "Enter y or n [y] \n");
+    EXPECT_EQ(typed.Transcript(), std::string(kDemoDisplaySettingsTranscript) +
+                                      "Make your choice [2] \n"
+                                      "\n"
+                                      "Do you want to start up in 2 or in 4 column display\n"
+                                      "Enter 2 or 4 [4] \n"
+                                      "\n"
+                                      "Do you want to start up with hidden files displayed or not\n"
+                                      "Enter y or n [y] \n"
+                                      "\n"
+                                      "Do you want to see time or attributes as standard when in\n"
+                                      "2 column display? enter t or a [a] \n"
+                                      "\n"
+                                      "Do you want to preserve the directory on start-up ?\n"
+                                      "Enter y or n [y] \n");
     EXPECT_EQ(state.working_display_options, 0x25);
 }
 

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-void WriteInstallation(const TempDrive& drive, std::string_view directory, const DemoOptions& options) {
+void WriteInstallation(const TempDrive& drive, std::string_view directory,
+                       const DemoOptions& options) {
     WriteDemoInstallation(drive.Host(directory), options);
 }
 

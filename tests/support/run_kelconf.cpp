@@ -45,7 +45,8 @@ RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::s
         ::dup2(in_pipe[0], 0);
         ::dup2(out_pipe[1], 1);
         ::dup2(err_pipe[1], 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+        for (int fd :
+             {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
             ::close(fd);
         }
         if (::chdir(host_folder.c_str()) != 0) {
@@ -80,26 +81,34 @@ RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::s
         in_open = false;
     }
     while (out_open || err_open) {
-        pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
+        pollfd fds[3] = {
+            {out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
         const nfds_t count = in_open ? 3 : 2;
-        if (!out_open) fds[0].fd = -1;
-        if (!err_open) fds[1].fd = -1;
+        if (!out_open)
+            fds[0].fd = -1;
+        if (!err_open)
+            fds[1].fd = -1;
         if (::poll(fds, count, 20000) <= 0) {
             break;  // a hung program: give up and report what it wrote
         }
-        if (fds[0].revents != 0) DrainInto(out_pipe[0], result.transcript, out_open);
-        if (fds[1].revents != 0) DrainInto(err_pipe[0], result.errors, err_open);
+        if (fds[0].revents != 0)
+            DrainInto(out_pipe[0], result.transcript, out_open);
+        if (fds[1].revents != 0)
+            DrainInto(err_pipe[0], result.errors, err_open);
         if (in_open && fds[2].revents != 0) {
             const ssize_t put = ::write(in_pipe[1], typed.data() + written, typed.size() - written);
-            if (put > 0) written += static_cast<std::size_t>(put);
-            if (put < 0 && errno != EAGAIN && errno != EINTR) written = typed.size();
+            if (put > 0)
+                written += static_cast<std::size_t>(put);
+            if (put < 0 && errno != EAGAIN && errno != EINTR)
+                written = typed.size();
             if (written == typed.size()) {
                 ::close(in_pipe[1]);
                 in_open = false;
             }
         }
     }
-    if (in_open) ::close(in_pipe[1]);
+    if (in_open)
+        ::close(in_pipe[1]);
     ::close(out_pipe[0]);
     ::close(err_pipe[0]);
     int status = 0;
@@ -111,8 +120,8 @@ RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::s
     return result;
 }
 
-RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory, std::string_view typed,
-                     const RunOptions& options) {
+RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory,
+                     std::string_view typed, const RunOptions& options) {
     std::vector<std::string> arguments;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const DosView& view = drive.view();
@@ -126,6 +135,7 @@ RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory,
         arguments.push_back("--path");
         arguments.push_back(options.path_variable);
     }
-    arguments.insert(arguments.end(), options.extra_arguments.begin(), options.extra_arguments.end());
+    arguments.insert(arguments.end(), options.extra_arguments.begin(),
+                     options.extra_arguments.end());
     return RunKelconfWith(arguments, drive.Host(working_directory).string(), typed);
 }

@@ -13,14 +13,14 @@ struct RunResult {
 };
 
 struct RunOptions {
-    std::string path_variable;             // given as --path when not empty
+    std::string path_variable;  // given as --path when not empty
     std::vector<std::string> extra_arguments{};
 };
 
 // Runs the built program in stream mode with every drive of the view mapped, in the
 // host folder of the DOS directory working_directory, typing the given text.
-RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory, std::string_view typed,
-                     const RunOptions& options = {});
+RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory,
+                     std::string_view typed, const RunOptions& options = {});
 
 // Runs the program with exactly these arguments, in the given host folder.
 RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::string& host_folder,

@@ -14,8 +14,8 @@ std::filesystem::path MakeUniqueFolder() {
     static std::atomic<int> counter{0};
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
-        auto folder = base / ("kelconf-" + std::to_string(::getpid()) + "-" +
-                              std::to_string(counter++));
+        auto folder =
+            base / ("kelconf-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         if (std::filesystem::create_directory(folder)) {
             return folder;
         }
@@ -78,7 +78,8 @@ void TempDrive::WriteFile(std::string_view dos_path, const std::vector<std::uint
     const auto host = Host(dos_path);
     std::filesystem::create_directories(host.parent_path());
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void TempDrive::WriteFile(std::string_view dos_path, std::string_view text) const {

@@ -11,7 +11,7 @@
 // Maps drive letters onto fresh, uniquely named host folders, removed when the
 // test ends. The view starts on the first drive, at its root.
 class TempDrive {
-public:
+  public:
     explicit TempDrive(char letter = 'C');
     ~TempDrive();
     TempDrive(const TempDrive&) = delete;
@@ -20,8 +20,12 @@ public:
     // Maps one more letter onto a fresh folder of its own.
     void AddDrive(char letter);
 
-    DosView& view() { return view_; }
-    const DosView& view() const { return view_; }
+    DosView& view() {
+        return view_;
+    }
+    const DosView& view() const {
+        return view_;
+    }
     // The host path of a full DOS path ("C:\KEL\MAIN.KEL"), components taken as written.
     std::filesystem::path Host(std::string_view dos_path) const;
     std::filesystem::path Root(char letter) const;
@@ -32,7 +36,7 @@ public:
     std::vector<std::uint8_t> ReadFile(std::string_view dos_path) const;
     bool Exists(std::string_view dos_path) const;
 
-private:
+  private:
     DosView view_;
     std::vector<std::filesystem::path> folders_;
 };

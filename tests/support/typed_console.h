@@ -9,11 +9,12 @@
 // A console whose keyboard types the given UTF-8 lines and whose transcript is
 // kept, as the program's stream mode shows it.
 struct TypedConsole {
-    explicit TypedConsole(const std::string& typed)
-        : input(typed), front_end(input, output) {
+    explicit TypedConsole(const std::string& typed) : input(typed), front_end(input, output) {
         console.front_end = &front_end;
     }
-    std::string Transcript() const { return output.str(); }
+    std::string Transcript() const {
+        return output.str();
+    }
 
     std::istringstream input;
     std::ostringstream output;
