@@ -1,0 +1,65 @@
+// A start-to-save run against a bare rewrite of the three installation files: the
+// run should cost little more than the rewrite, since each file is read once and
+// written once.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/program.h"
+#include "demo_installation.h"
+#include "platform/stream_front_end.h"
+
+namespace {
+
+struct BenchDrive {
+    BenchDrive() {
+        root = std::filesystem::temp_directory_path() / "kelconf-bench";
+        std::filesystem::remove_all(root);
+        WriteDemoInstallation(root / "KEL", DemoOptions{.main_image_length = 300000});
+        MapDrive(view, 'C', root);
+        ChangeDirectory(view, "C:\\KEL");
+    }
+    ~BenchDrive() { std::filesystem::remove_all(root); }
+    std::filesystem::path root;
+    DosView view;
+};
+
+std::vector<std::uint8_t> HostBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void BareRewrite(benchmark::State& state) {
+    BenchDrive drive;
+    const auto launcher = HostBytes(drive.root / "KEL" / "KEL.COM");
+    const auto main_image = HostBytes(drive.root / "KEL" / "MAIN.KEL");
+    const auto command_file = HostBytes(drive.root / "KEL" / "KEL.CFG");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteByteImage(drive.view, "C:\\KEL\\KEL.COM", launcher));
+        benchmark::DoNotOptimize(WriteByteImage(drive.view, "C:\\KEL\\KEL.CFG", command_file));
+        benchmark::DoNotOptimize(WriteByteImage(drive.view, "C:\\KEL\\MAIN.KEL", main_image));
+    }
+}
+
+void StartToSave(benchmark::State& state) {
+    BenchDrive drive;
+    for (auto _ : state) {
+        std::istringstream typed("s\n");
+        std::ostringstream transcript;
+        StreamFrontEnd front_end(typed, transcript);
+        Console console;
+        console.front_end = &front_end;
+        DosView view = drive.view;
+        benchmark::DoNotOptimize(RunProgram(console, view));
+    }
+}
+
+BENCHMARK(BareRewrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StartToSave)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
