@@ -11,7 +11,7 @@
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/full_screen_front_end.h"
-#include "platform/host_terminal_posix.h"
+#include "platform/host_terminal.h"
 #include "platform/program_end.h"
 #include "platform/stream_front_end.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/host_terminal_posix.h"
+#include "platform/host_terminal.h"
 #include "platform/transcript.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host_terminal_posix.h"
+#include "platform/host_terminal.h"
 
 #include <langinfo.h>
 #include <signal.h>
