@@ -22,7 +22,9 @@ struct BenchDrive {
         MapDrive(view, 'C', root);
         ChangeDirectory(view, "C:\\KEL");
     }
-    ~BenchDrive() { std::filesystem::remove_all(root); }
+    ~BenchDrive() {
+        std::filesystem::remove_all(root);
+    }
     std::filesystem::path root;
     DosView view;
 };

@@ -1,11 +1,11 @@
-#include "platform/host_terminal.h"
-
 #include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstring>
+
+#include "platform/host_terminal.h"
 
 namespace {
 
