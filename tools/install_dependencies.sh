@@ -5,6 +5,7 @@ set -euo pipefail
 needed=()
 command -v cmake >/dev/null || needed+=(cmake)
 command -v g++ >/dev/null || needed+=(g++)
+command -v make >/dev/null || needed+=(make)
 command -v tmux >/dev/null || needed+=(tmux)
 [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
 [ -f /usr/include/ncursesw/ncurses.h ] || needed+=(libncurses-dev)

@@ -12,8 +12,16 @@ std::string SearchListOf(const DosView& view, const std::string& tail) {
     return Bounded(CurrentDirectory(view) + ";" + tail, kSearchListCapacity);
 }
 
-std::string ExpandFound(const DosView& view, const std::string& found) {
-    return Bounded(ExpandPath(view, found), kPathCapacity);
+// A host working directory can lie deeper than DOS allows; a full path cut to 79
+// characters would name another file or none, so such a path ends discovery.
+bool ExpandFound(Console& console, const DosView& view, const std::string& found,
+                 std::string& path) {
+    path = ExpandPath(view, found);
+    if (path.size() <= static_cast<std::size_t>(kPathCapacity)) {
+        return true;
+    }
+    WriteLine(console, path + " is a path longer than 79 characters");
+    return false;
 }
 
 Discovery Stop() {
@@ -55,7 +63,9 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
         WriteLine(console, "KEL.COM not found, must be in the current directory or in your PATH");
         return Stop();
     }
-    state.launcher_path = ExpandFound(view, launcher_found);
+    if (!ExpandFound(console, view, launcher_found, state.launcher_path)) {
+        return Stop();
+    }
     LauncherLoad launcher = LoadLauncherImage(view, state.launcher_path);
     if (Failed(launcher.failure)) {
         return Fatal(launcher.failure);
@@ -72,7 +82,9 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
         ReportMissing(console, "MAIN.KEL", state.data_directory);
         return Stop();
     }
-    state.main_image_path = ExpandFound(view, main_found);
+    if (!ExpandFound(console, view, main_found, state.main_image_path)) {
+        return Stop();
+    }
     state.data_directory = state.main_image_path.substr(0, state.main_image_path.size() - 8);
     MainImageLoad main_image = LoadMainImage(view, state.main_image_path);
     if (Failed(main_image.failure)) {
@@ -89,7 +101,9 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
         ReportMissing(console, "KEL.CFG", state.data_directory);
         return Stop();
     }
-    state.command_file_path = ExpandFound(view, command_file_found);
+    if (!ExpandFound(console, view, command_file_found, state.command_file_path)) {
+        return Stop();
+    }
     ArchiverEntriesLoad entries =
         LoadArchiverEntries(view, state.command_file_path, LastIndex(state.main_image));
     if (Failed(entries.failure)) {

@@ -85,8 +85,9 @@ HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::u
     return {};
 }
 
-// Lines end at 13 only; a 10 right after a 13 belongs to that line end, any other 10
-// is a character of the line.
+// Lines end at 13; a 10 right after a 13 belongs to that line end. A 10 alone ends a
+// line too: a command file edited on the host has such line ends, and reading it as
+// one long line would lose every command after the first on saving.
 struct TextLineReader {
     std::size_t count = 0;
     std::size_t capacity = 0;
@@ -112,10 +113,10 @@ void TakeTextByte(TextLineReader& reader, std::uint8_t byte) {
     }
     if (byte == kEndOfText) {
         EndText(reader);
-    } else if (byte == kCarriageReturn) {
+    } else if (byte == kCarriageReturn || byte == kLineFeed) {
         reader.lines.push_back(reader.line);
         reader.line.clear();
-        reader.after_return = true;
+        reader.after_return = byte == kCarriageReturn;
         reader.ended = reader.lines.size() >= reader.count;
     } else if (reader.line.size() < reader.capacity) {
         reader.line += static_cast<char>(byte);

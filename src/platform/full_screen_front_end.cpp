@@ -186,11 +186,9 @@ void FullScreenFrontEnd::Transcribe(std::string_view bytes) {
     }
 }
 
-void FullScreenFrontEnd::EchoLine(std::string_view line) {
-    if (fallback_) {
-        fallback_->EchoLine(line);
-    }
-}
+// Without curses the terminal reads the line itself, and its own echo has shown it:
+// a second echo would show every typed line twice.
+void FullScreenFrontEnd::EchoLine(std::string_view) {}
 
 void FullScreenFrontEnd::Present(const Console& console) {
     if (!started_ && !fallback_) {

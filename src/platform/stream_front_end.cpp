@@ -2,21 +2,24 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/transcript.h"
 
 namespace {
 
+bool IsAsciiControl(char byte) {
+    return static_cast<unsigned char>(byte) < 32 || byte == 0x7F;
+}
+
 // A line as typed characters: what the code page lacks and every control
 // character (a CR before the LF included) is dropped, as a keyboard could not type them.
-std::string TypedBytesOf(const std::string& utf8_line) {
-    std::string typed;
-    for (const char byte : Utf8ToCp437(utf8_line)) {
-        if (static_cast<unsigned char>(byte) >= 32 && byte != 0x7F) {
-            typed += byte;
-        }
-    }
+// The controls go before decoding: "⌂" is byte 127 once decoded, and it can be typed.
+std::string TypedBytesOf(std::string utf8_line) {
+    std::erase_if(utf8_line, IsAsciiControl);
+    std::string typed = Utf8ToCp437(utf8_line);
+    std::erase_if(typed, [](char byte) { return static_cast<unsigned char>(byte) < 32; });
     return typed;
 }
 

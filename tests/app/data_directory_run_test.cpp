@@ -163,6 +163,35 @@ TEST(DataDirectoryRun, ALauncherFoundThroughPathIsErasedOnlyAfterTheDialogue) {
     }
 }
 
+// Erasing follows the paths at which the files were found, not the directory that an
+// earlier visit chose; and Quit moves nothing at all.
+TEST(DataDirectoryRun, AMoveThatIsTakenBackOrQuitLeavesTheInstallationWhereItWas) {
+    struct Case {
+        const char* name;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"quit after the move", "k\nD:\\NEW\ny\nq\n"},
+        {"a second visit back to C:\\KEL", "k\nD:\\NEW\ny\nk\nC:\\KEL\ns\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation;
+        installation.drive.AddDrive('D');
+        const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
+
+        const RunResult run = installation.Run(c.typed);
+
+        EXPECT_EQ(run.exit_status, 0) << run.transcript;
+        const InstallationBytes after = ReadInstallation(installation.drive, "C:\\KEL\\");
+        EXPECT_EQ(after.launcher, before.launcher);
+        EXPECT_EQ(after.main_image, before.main_image);
+        EXPECT_EQ(after.command_file, before.command_file);
+        EXPECT_TRUE(installation.drive.Exists("D:\\NEW"));  // made by the dialogue itself
+        installation.ExpectNoInstallationIn("D:\\NEW\\");
+    }
+}
+
 TEST(DataDirectoryRun, AFailedWriteErasesNothing) {
     Installation installation;
     installation.drive.AddDrive('D');

@@ -69,6 +69,65 @@ TEST(Discovery, FindsTheLauncherThroughPathAndMatchesNamesInAnyCase) {
     EXPECT_EQ(run.transcript, MenuThenQuit());
 }
 
+TEST(Discovery, TakesTheMainImageOfTheCurrentDirectoryAndTheCommandFileOfTheLaunchers) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
+    drive.MakeFolder("C:\\WORK");
+    drive.WriteFile("C:\\WORK\\MAIN.KEL", MakeDemoMainImage({.extensions = {"ZIP"}}));
+
+    const RunResult run = RunKelconf(drive, "C:\\WORK", "s\n", {.path_variable = "C:\\KEL"});
+
+    ASSERT_EQ(run.exit_status, 0) << run.transcript;
+    EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
+    EXPECT_EQ(TextAt(drive.ReadFile("C:\\WORK\\KEL.COM"), kDemoPathSlotPosition),
+              "C:\\WORK\\MAIN.KEL");
+    EXPECT_EQ(TextAt(drive.ReadFile("C:\\WORK\\MAIN.KEL"), 1000 + 80), "C:\\WORK\\");
+    // The main image of C:\WORK has one extension, so the first three lines of C:\KEL\KEL.CFG.
+    const std::string command_file = MakeDemoCommandFile({});
+    std::size_t end = 0;
+    for (int line = 0; line < 3; ++line) {
+        end = command_file.find("\r\n", end) + 2;
+    }
+    EXPECT_EQ(drive.ReadFile("C:\\WORK\\KEL.CFG"),
+              std::vector<std::uint8_t>(command_file.begin(), command_file.begin() + end));
+}
+
+TEST(Discovery, StopsAtAPathLongerThanDosAllows) {
+    // The current directory of 74 characters gives KEL.COM a path of 82, MAIN.KEL one of 83.
+    const std::string deep =
+        "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH";
+    struct Case {
+        const char* name;
+        const char* launcher_directory;  // where KEL.COM stands, found through PATH
+        const char* long_file;
+    };
+    const Case cases[] = {
+        {"launcher", nullptr, "KEL.COM"},
+        {"main image", "C:\\KEL", "MAIN.KEL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDrive drive('C');
+        WriteInstallation(drive, deep);
+        if (c.launcher_directory != nullptr) {
+            drive.MakeFolder(c.launcher_directory);
+            std::filesystem::rename(drive.Host(deep + "\\KEL.COM"),
+                                    drive.Host(std::string(c.launcher_directory) + "\\KEL.COM"));
+        }
+        const FolderBytes before = ReadFolderBytes(drive, deep);
+
+        const RunResult run =
+            RunKelconf(drive, deep, "s\n",
+                       {.path_variable = c.launcher_directory ? c.launcher_directory : ""});
+
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.transcript,
+                  deep + "\\" + c.long_file + " is a path longer than 79 characters\n");
+        EXPECT_EQ(ReadFolderBytes(drive, deep), before);
+    }
+}
+
 TEST(Discovery, StopsAtADamagedFileNamingItAndWhatIsWrong) {
     struct Case {
         const char* name;

@@ -120,6 +120,21 @@ TEST(SaveAndQuit, RefusesAPathSlotThatWouldPassTheEndOfTheLauncher) {
     EXPECT_FALSE(drive.Exists("D:\\WORK\\KEL.COM"));
 }
 
+TEST(SaveAndQuit, KeepsEveryCommandOfAFileEditedWithHostLineEnds) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    std::string host_lines = MakeDemoCommandFile({});
+    std::erase(host_lines, '\r');
+    drive.WriteFile("C:\\KEL\\KEL.CFG", host_lines);
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "s\n");
+
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string dos_lines = MakeDemoCommandFile({});
+    EXPECT_EQ(drive.ReadFile("C:\\KEL\\KEL.CFG"),
+              std::vector<std::uint8_t>(dos_lines.begin(), dos_lines.end()));
+}
+
 TEST(SaveAndQuit, AWriteThatFailsEndsTheProgramAndLeavesTheOldFileWhole) {
     TempDrive drive('C');
     WriteInstallation(drive, "C:\\KEL");

@@ -65,7 +65,7 @@ TEST(ReadByteImage, FailsWithTheDosNumberAndWhere) {
     }
 }
 
-TEST(ReadTextLines, LinesEndAtCarriageReturnOnly) {
+TEST(ReadTextLines, LinesEndAtCarriageReturnOrLineFeed) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -74,8 +74,9 @@ TEST(ReadTextLines, LinesEndAtCarriageReturnOnly) {
     const Case cases[] = {
         {"CR LF", "ab\r\ncd\r\n", {"ab", "cd", ""}},
         {"CR alone", "ab\rcd", {"ab", "cd", ""}},
-        {"lone LF is a character", "ab\ncd\r", {"ab\ncd", "", ""}},
-        {"only the first LF is skipped", "ab\r\n\ncd", {"ab", "\ncd", ""}},
+        {"LF alone, as the host writes lines", "ab\ncd\n", {"ab", "cd", ""}},
+        {"LF CR is two line ends", "ab\n\rcd", {"ab", "", "cd"}},
+        {"only the LF right after CR is skipped", "ab\r\n\ncd", {"ab", "", "cd"}},
         {"empty line", "ab\r\r\ncd", {"ab", "", "cd"}},
         {"cut to capacity", "toolongline\r\nx", {"toolo", "x", ""}},
         {"Ctrl-Z ends the text", std::string("ab\x1a") + "cd\r\n", {"ab", "", ""}},

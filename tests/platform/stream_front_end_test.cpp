@@ -80,6 +80,16 @@ TEST(StreamFrontEnd, TypedLinesAreEchoedAfterThePrompt) {
     EXPECT_EQ(typed.Transcript(), "Choice: q\nEmpty: \nName: Jürgen x\nThanks\nlast\n");
 }
 
+TEST(StreamFrontEnd, TheHouseGlyphIsTypedWhileTheDeleteControlIsDropped) {
+    TypedConsole typed(
+        "a⌂b\x7F"
+        "c\n");
+    EXPECT_EQ(ReadLine(typed.console, 79),
+              "a\x7F"
+              "bc");
+    EXPECT_EQ(typed.Transcript(), "a⌂bc\n");
+}
+
 TEST(StreamFrontEnd, TheEndOfInputEndsWith255WritingNothing) {
     TypedConsole typed("one\n");
     WriteText(typed.console, "First: ");
