@@ -4,22 +4,13 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
 
 namespace {
 
-const char kMainMenu[] = R"(
-Colors
-Archiving programs
-Display options
-Editor
-Kel directory
-Save and quit
-Quit
-
-Make your choice
-)";
+const std::string kMainMenu(kMenuTranscript);
 
 // The demo installation in C:\KEL and its tools in C:\TOOLS, both on PATH; run from C:\WORK.
 class ArchiverRunTest : public ::testing::Test {
@@ -115,7 +106,7 @@ TEST_F(ArchiverRunTest, QuitDiscardsTheChangedTable) {
     const RunResult run = Run("a\nd\nzip\nm\nq\n");
 
     EXPECT_EQ(run.exit_status, 0) << run.errors;
-    EXPECT_EQ(run.transcript, std::string("\nKEL Orvane Configuration\n") + kMainMenu + R"(a
+    EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + kMainMenu + R"(a
 
 Current extensions are:
 ZIP 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
 
@@ -20,10 +21,8 @@ constexpr int kDirectorySlot = 1080;  // the demo's settings block and 80
 
 const char* const kInstallationFiles[] = {"KEL.COM", "MAIN.KEL", "KEL.CFG"};
 
-const std::string kTitle = "\nKEL Orvane Configuration\n";
-const std::string kMenu =
-    "\nColors\nArchiving programs\nDisplay options\nEditor\nKel directory\nSave and quit\nQuit\n"
-    "\nMake your choice\n";
+const std::string kTitle(kTitleTranscript);
+const std::string kMenu(kMenuTranscript);
 
 struct InstallationBytes {
     std::vector<std::uint8_t> launcher;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
 
@@ -18,10 +19,8 @@ RunOptions PathOnly(const std::string& path_variable) {
 
 constexpr int kEditorSlot = 1000;  // the demo's settings block
 
-const std::string kTitle = "\nKEL Orvane Configuration\n";
-const std::string kMenu =
-    "\nColors\nArchiving programs\nDisplay options\nEditor\nKel directory\nSave and quit\nQuit\n"
-    "\nMake your choice\n";
+const std::string kTitle(kTitleTranscript);
+const std::string kMenu(kMenuTranscript);
 
 // The demo installation in C:\KEL with the editor C:\OLD\VI.EXE -n, the tools in
 // C:\TOOLS, and the program started in C:\WORK with PATH naming both.
