@@ -3,14 +3,11 @@
 #include <string>
 
 #include "platform/bounded_text.h"
+#include "platform/dos_text.h"
 
 namespace {
 
 constexpr const char* kMustBeIn = "must be in the current directory or in ";
-
-std::string SearchListOf(const DosView& view, const std::string& tail) {
-    return Bounded(CurrentDirectory(view) + ";" + tail, kSearchListCapacity);
-}
 
 // A host working directory can lie deeper than DOS allows; a full path cut to 79
 // characters would name another file or none, so such a path ends discovery.
@@ -44,21 +41,13 @@ void ReportMissing(Console& console, const char* name, const std::string& direct
     WriteLine(console, directory);
 }
 
-// The launcher's own directory without its backslash, except for a root.
-std::string WithoutTrailingBackslash(std::string directory) {
-    if (directory.size() > 3 && directory.back() == '\\') {
-        directory.pop_back();
-    }
-    return directory;
-}
-
 }  // namespace
 
 Discovery DiscoverInstallation(Console& console, const DosView& view, InstallationState& state) {
     state.previous_data_directory.clear();
 
-    const std::string launcher_found =
-        SearchFile(view, "KEL.COM", SearchListOf(view, GetEnvironment(view, "PATH")));
+    const std::string launcher_found = SearchFile(
+        view, "KEL.COM", SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")));
     if (launcher_found.empty()) {
         WriteLine(console, "KEL.COM not found, must be in the current directory or in your PATH");
         return Stop();
@@ -76,7 +65,7 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
     state.launcher = std::move(launcher.launcher);
     state.data_directory = WithoutTrailingBackslash(launcher.launcher_directory);
 
-    const std::string search_list = SearchListOf(view, state.data_directory);
+    const std::string search_list = SearchListFromCurrentDirectory(view, state.data_directory);
     const std::string main_found = SearchFile(view, "MAIN.KEL", search_list);
     if (main_found.empty()) {
         ReportMissing(console, "MAIN.KEL", state.data_directory);

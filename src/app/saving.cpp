@@ -1,23 +1,13 @@
 #include "app/saving.h"
 
-#include "platform/bounded_text.h"
+#include "platform/dos_text.h"
 
 namespace {
-
-// The path slot of the launcher must hold the directory and "MAIN.KEL" in 79 characters.
-constexpr std::size_t kDataDirectoryLimit = 71;
 
 struct WrittenFile {
     const std::string& found_path;
     std::string written_path;
 };
-
-std::string WithTrailingBackslash(std::string directory) {
-    if (directory.empty() || directory.back() != '\\') {
-        directory += '\\';
-    }
-    return Bounded(std::move(directory), kPathCapacity);
-}
 
 // An old copy is erased only when it is another host file than the one just written:
 // erasing the same file under another name would lose the installation.

@@ -8,6 +8,7 @@
 #include "dialogs/command_templates.h"
 #include "install/archiver_entries.h"
 #include "install/main_image.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -52,11 +53,6 @@ void StoreExtensionTable(MainImage& main_image, const ExtensionTable& table) {
                     main_image.bytes.begin() + SlotOffset(i));
     }
     main_image.bytes[kLastIndexOffset] = static_cast<std::uint8_t>(table.last_index);
-}
-
-char UpperCaseLetter(char character) {
-    return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A')
-                                                : character;
 }
 
 // KEL's own rule: every code from lower-case a up loses 0x20, which turns the

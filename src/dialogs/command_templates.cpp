@@ -7,6 +7,7 @@
 #include "dialogs/program_command_prompt.h"
 #include "install/archiver_entries.h"
 #include "platform/bounded_text.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -28,22 +29,11 @@ constexpr Keyword kKeywords[] = {
     {"FILE", "file", kAddedFileCode},
 };
 
-// Only a to z change, so every position stays where it was.
-std::string UpperCaseCopy(const std::string& text) {
-    std::string copy = text;
-    for (char& character : copy) {
-        if (character >= 'a' && character <= 'z') {
-            character = static_cast<char>(character - 'a' + 'A');
-        }
-    }
-    return copy;
-}
-
 }  // namespace
 
 std::string EncodeKeywords(std::string command) {
     for (const Keyword& keyword : kKeywords) {
-        const std::size_t position = UpperCaseCopy(command).find(keyword.typed);
+        const std::size_t position = UpperCaseAscii(command).find(keyword.typed);
         if (position != std::string::npos) {
             command.replace(position, keyword.typed.size(), 1, keyword.code);
         }

@@ -3,27 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "install/launcher_image.h"
+#include "platform/dos_text.h"
+
 namespace {
 
 constexpr int kAnswerCapacity = 79;
-// Saving puts MAIN.KEL after the data directory within the 79 characters of the
-// launcher's path slot.
-constexpr std::size_t kDataDirectoryLimit = 71;
 
 bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool EndsInBackslash(const std::string& text) {
-    return !text.empty() && text.back() == '\\';
-}
-
-// C:\KEL\ is shown as C:\KEL; a root such as C:\ keeps its backslash.
-std::string ShownDirectory(std::string directory) {
-    if (directory.size() > 3 && EndsInBackslash(directory)) {
-        directory.pop_back();
-    }
-    return directory;
 }
 
 // The data directory that an accepted answer gives, judged before the test changes
@@ -34,11 +22,7 @@ std::string StoredDirectory(const DosView& view, const std::string& answer) {
     const bool names_drive = answer.size() >= 2 && IsDriveLetter(answer[0]) && answer[1] == ':';
     const bool full_path = names_drive && answer.size() >= 3 && answer[2] == '\\';
     const bool drive_alone = names_drive && answer.size() == 2;
-    std::string stored = full_path || drive_alone ? answer : ExpandPath(view, answer);
-    if (!EndsInBackslash(stored)) {
-        stored += '\\';
-    }
-    return stored;
+    return WithTrailingBackslash(full_path || drive_alone ? answer : ExpandPath(view, answer));
 }
 
 void WritePathPrompt(Console& console, const std::string& shown) {
@@ -83,7 +67,7 @@ bool AcceptDirectory(Console& console, DosView& view, const std::string& answer)
 
 void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& state) {
     state.previous_data_directory = state.data_directory;
-    const std::string shown = ShownDirectory(state.data_directory);
+    const std::string shown = WithoutTrailingBackslash(state.data_directory);
     WriteText(console, "Current dirctory of kel is: ");
     WriteText(console, shown);
     WriteLine(console);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/bounded_text.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -13,27 +14,14 @@ constexpr std::size_t kProgramCommandCapacity = 255;
 // every place of the list before the next one is tried.
 constexpr std::string_view kNameEndings[] = {"", ".COM", ".EXE"};
 
-std::string UpperCaseAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
-std::string BuildSearchList(const DosView& view) {
-    return Bounded(CurrentDirectory(view) + ";" + GetEnvironment(view, "PATH"),
-                   kSearchListCapacity);
-}
-
 // Empty when no form of the name is a file on the list. An empty name names no
 // program, and a name longer than a path can hold names no file.
 std::string FindProgram(const DosView& view, const std::string& program_name) {
     if (program_name.empty()) {
         return {};
     }
-    const std::string search_list = BuildSearchList(view);
+    const std::string search_list =
+        SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH"));
     for (std::string_view ending : kNameEndings) {
         const std::string name = program_name + std::string(ending);
         if (name.size() > static_cast<std::size_t>(kPathCapacity)) {

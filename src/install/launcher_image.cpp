@@ -8,8 +8,7 @@
 namespace {
 
 constexpr std::string_view kPathMarker = "MAIN.KEL";
-// The path of the main image must fit bounded text 79 with the marker's 8 characters.
-constexpr std::size_t kDataDirectoryCapacity = kPathCapacity - kPathMarker.size();
+static_assert(kDataDirectoryLimit + kPathMarker.size() == kPathCapacity);
 
 PathSlot DamagedSlot(const char* damage) {
     PathSlot slot;
@@ -77,7 +76,7 @@ LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path) {
 }
 
 bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory) {
-    if (launcher.path_slot_position < 0 || data_directory.size() > kDataDirectoryCapacity) {
+    if (launcher.path_slot_position < 0 || data_directory.size() > kDataDirectoryLimit) {
         return false;
     }
     const std::string text = data_directory + std::string(kPathMarker);

@@ -11,6 +11,8 @@ inline constexpr std::size_t kLauncherCapacity = 65280;
 // The path marker is looked for only in the first bytes, where the launcher keeps it.
 inline constexpr std::size_t kPathMarkerSearchLimit = 400;
 inline constexpr int kDisplayOptionsOffset = 144;
+// The path slot holds the data directory and "MAIN.KEL" in 79 characters.
+inline constexpr std::size_t kDataDirectoryLimit = 71;
 
 // Bits of the display-options byte.
 inline constexpr std::uint8_t kFourColumnsBit = 0x01;

@@ -11,10 +11,6 @@ constexpr std::string_view kCharactersOutsideNames = "\"*+,/:;<=>?[\\]| ";
 constexpr std::size_t kBaseNameLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsNameCharacter(char c) {
     return static_cast<unsigned char>(c) >= 32 &&
            kCharactersOutsideNames.find(c) == std::string_view::npos;
@@ -37,7 +33,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+        if (UpperCaseLetter(a[i]) != UpperCaseLetter(b[i])) {
             return false;
         }
     }
@@ -98,16 +94,8 @@ bool IsValidDosName(std::string_view name) {
            name.find('.', dot + 1) == std::string_view::npos;
 }
 
-std::string UpperCaseAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        c = UpperAscii(c);
-    }
-    return upper;
-}
-
 const DosDrive* DriveOf(const DosView& view, char letter) {
-    const char upper = UpperAscii(letter);
+    const char upper = UpperCaseLetter(letter);
     if (upper < 'A' || upper > 'Z') {
         return nullptr;
     }
@@ -127,7 +115,7 @@ DosPathParts SplitDosPath(const DosView& view, std::string_view name) {
     DosPathParts parts;
     parts.drive = view.current_drive;
     if (name.size() >= 2 && name[1] == ':') {
-        parts.drive = UpperAscii(name[0]);
+        parts.drive = UpperCaseLetter(name[0]);
         name.remove_prefix(2);
     }
     const DosDrive* drive = DriveOf(view, parts.drive);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_text.h"
 #include "platform/dos_view.h"
 
 // A DOS path taken apart: its drive and the names from that drive's root, "." and
@@ -30,7 +31,6 @@ struct HostLocation {
 // One to eight characters, optionally a dot and one to three more, none of them a
 // blank, a control character or one of "*+,/:;<=>?[\]|.
 bool IsValidDosName(std::string_view name);
-std::string UpperCaseAscii(std::string_view text);
 
 // The drive record of a letter in either case, or nullptr when it is no letter.
 const DosDrive* DriveOf(const DosView& view, char letter);

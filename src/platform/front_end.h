@@ -26,6 +26,6 @@ struct FrontEnd {
     // True once the break key was pressed; checked at output and input.
     virtual bool BreakPending() = 0;
     // The program ends: restore the host terminal, leaving what ended the program
-    // (console.output_since_input) visible.
+    // (a message, the "^C") visible.
     virtual void Finish(const Console& console) = 0;
 };
