@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs what the machine lacks, builds kelconf and runs every test.
+# Installs what the machine lacks, builds kelconf and runs every test: once as built
+# with g++, once built with clang++ under AddressSanitizer and UndefinedBehaviorSanitizer
+# (with the fuzz targets, which replay their seeds), then each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_dependencies.sh
-cmake -S . -B build -DKELCONF_WERROR="${KELCONF_WERROR:-OFF}" >/dev/null
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+jobs="$(nproc)"
+werror="${KELCONF_WERROR:-OFF}"
+
+cmake -S . -B build -DKELCONF_WERROR="$werror" >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+CXX=clang++ cmake -S . -B build-sanitize -DKELCONF_WERROR="$werror" \
+    -DKELCONF_SANITIZE=ON -DKELCONF_FUZZ=ON >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+tests/run_fuzzers.sh build-sanitize "${KELCONF_FUZZ_SECONDS:-10}"
