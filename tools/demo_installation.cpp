@@ -69,6 +69,12 @@ std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options) {
 
 std::string MakeDemoCommandFile(const DemoOptions& options) {
     std::string text;
+    if (!options.command_lines.empty()) {
+        for (const std::string& line : options.command_lines) {
+            text += line + "\r\n";
+        }
+        return text;
+    }
     for (std::size_t i = 0; i < options.extensions.size(); ++i) {
         text += "C:\\TOOLS\\UNPACK.EXE x \x9D \x9E\r\n";
         if (i == 0) {

@@ -16,6 +16,9 @@ struct DemoOptions {
     std::size_t launcher_length = 327;
     std::size_t main_image_length = 2400;
     int settings_block = 1000;  // the config marker stands 168 bytes after it
+    // When not empty, KEL.CFG holds exactly these lines, each ended by CR LF, in place
+    // of the demo commands.
+    std::vector<std::string> command_lines{};
 };
 
 inline constexpr int kDemoPathSlotPosition = 32;
@@ -23,6 +26,7 @@ inline constexpr int kDemoPathSlotPosition = 32;
 std::vector<std::uint8_t> MakeDemoLauncher(const DemoOptions& options);
 std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options);
 // Three CR LF lines per extension; the first is in file-list mode, the others are not.
+// The command lines of the options replace them when given.
 std::string MakeDemoCommandFile(const DemoOptions& options);
 
 // Writes KEL.COM, MAIN.KEL and KEL.CFG into the host folder.

@@ -33,6 +33,12 @@ SaveResult SaveInstallation(DosView& view, InstallationState& state) {
     }
     state.data_directory = directory;
     StoreDirectorySlot(state.main_image, directory);
+    // KEL finds its settings at the first "config" in MAIN.KEL: an editor command, a
+    // directory or colours that spell it would move them for the next start.
+    if (FindSettingsBlock(state.main_image).position != state.main_image.settings_block) {
+        return {{},
+                "Not saved: config in the editor, directory or colours would hide the settings"};
+    }
     StoreDisplayOptions(state.launcher, state.working_display_options);
 
     const WrittenFile files[] = {

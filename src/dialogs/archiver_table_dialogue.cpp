@@ -16,9 +16,6 @@ constexpr int kExtensionLength = 3;
 constexpr int kExtensionAnswerCapacity = 255;
 constexpr int kLetterAnswerCapacity = 1;
 
-// Three characters and a blank, as the main image keeps an extension.
-using ExtensionSlot = std::array<char, kExtensionSlotSize>;
-
 // The extensions while the dialogue runs; the main image gets them back on leaving.
 struct ExtensionTable {
     std::array<ExtensionSlot, kMaximumExtensions> slots{};
@@ -60,21 +57,6 @@ void StoreExtensionTable(MainImage& main_image, const ExtensionTable& table) {
 char StoredExtensionCharacter(char typed) {
     const auto code = static_cast<unsigned char>(typed);
     return code >= 0x61 ? static_cast<char>(code - 0x20) : typed;
-}
-
-// A short answer is padded with blanks, so that the same answer always gives the
-// same four bytes.
-void ReadExtension(Console& console, ExtensionSlot& slot) {
-    std::string answer = ReadLine(console, kExtensionAnswerCapacity);
-    while (answer.size() > kExtensionLength) {
-        WriteLine(console, "not a correct ext. Try again");
-        answer = ReadLine(console, kExtensionAnswerCapacity);
-    }
-    answer.resize(kExtensionLength, ' ');
-    for (int i = 0; i < kExtensionLength; ++i) {
-        slot[i] = StoredExtensionCharacter(answer[i]);
-    }
-    slot[kExtensionLength] = ' ';
 }
 
 int FindExtension(Console& console, const ExtensionTable& table, std::string_view word) {
@@ -254,4 +236,19 @@ void ArchiverTableDialogue(Console& console, const DosView& view, InstallationSt
         }
     }
     StoreExtensionTable(state.main_image, table);
+}
+
+// A short answer is padded with blanks, so that the same answer always gives the
+// same four bytes.
+void ReadExtension(Console& console, ExtensionSlot& slot) {
+    std::string answer = ReadLine(console, kExtensionAnswerCapacity);
+    while (answer.size() > kExtensionLength) {
+        WriteLine(console, "not a correct ext. Try again");
+        answer = ReadLine(console, kExtensionAnswerCapacity);
+    }
+    answer.resize(kExtensionLength, ' ');
+    for (int i = 0; i < kExtensionLength; ++i) {
+        slot[i] = StoredExtensionCharacter(answer[i]);
+    }
+    slot[kExtensionLength] = ' ';
 }

@@ -1,7 +1,17 @@
 #pragma once
 
+#include <array>
+
 #include "app/installation_state.h"
+#include "install/main_image.h"
 #include "platform/console.h"
 #include "platform/dos_view.h"
 
+// Three characters and a blank, as the main image keeps an extension.
+using ExtensionSlot = std::array<char, kExtensionSlotSize>;
+
 void ArchiverTableDialogue(Console& console, const DosView& view, InstallationState& state);
+
+// Reads one typed extension of at most three characters into the slot, asking
+// again after a longer answer; a short answer is padded with blanks.
+void ReadExtension(Console& console, ExtensionSlot& slot);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "install/whole_image.h"
 
@@ -85,8 +86,17 @@ bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory) {
     if (end > launcher.bytes.size() || CrossesDisplayOptions(first, end)) {
         return false;
     }
-    std::copy(text.begin(), text.end(), launcher.bytes.begin() + static_cast<long>(first));
-    launcher.bytes[end - 1] = 0;
+    // The path is looked for as the first marker in the first 400 bytes: one that ran
+    // past them, or whose directory holds the marker, would not be found again.
+    LauncherImage stored = launcher;
+    std::copy(text.begin(), text.end(), stored.bytes.begin() + static_cast<long>(first));
+    stored.bytes[end - 1] = 0;
+    const PathSlot found = FindPathSlot(stored);
+    if (found.position != launcher.path_slot_position ||
+        found.launcher_directory != data_directory) {
+        return false;
+    }
+    launcher.bytes = std::move(stored.bytes);
     return true;
 }
 

@@ -45,7 +45,8 @@ struct LauncherLoad {
 LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path);
 
 // False, changing nothing, when the new path and its NUL would not lie within the
-// bytes read or the data directory leaves no room for the name.
+// bytes read, the data directory leaves no room for the name, or the path would not
+// be found again in the same place.
 [[nodiscard]] bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory);
 std::uint8_t DisplayOptionsByte(const LauncherImage& launcher);
 void StoreDisplayOptions(LauncherImage& launcher, std::uint8_t display_options);

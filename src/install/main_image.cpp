@@ -83,6 +83,13 @@ MainImageLoad LoadMainImage(const DosView& view, const std::string& path) {
     }
     const SettingsBlock block = FindSettingsBlock(load.main_image);
     load.damage = block.damage;
+    // The editor slot would be stored over extension slots that the archiver table
+    // dialogue writes, and each over the other.
+    if (load.damage.empty() &&
+        static_cast<std::size_t>(block.position) < ExtensionTableEnd(kMaximumExtensions - 1)) {
+        load.damage = "has its settings block over its extension table";
+        return load;
+    }
     load.main_image.settings_block = block.position;
     return load;
 }

@@ -38,7 +38,8 @@ struct MainImageLoad {
     IoFailure failure;
     std::string damage;  // non-empty: the file is no usable main image, and why
 };
-// Also refuses an image too short for its extension table, or with a last index above 9.
+// Also refuses an image too short for its extension table, with a last index above 9,
+// or with its settings block over the ten extension slots.
 MainImageLoad LoadMainImage(const DosView& view, const std::string& path);
 
 int LastIndex(const MainImage& main_image);

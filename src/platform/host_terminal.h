@@ -4,8 +4,9 @@
 // full-screen front end can run.
 bool StandardStreamsAreTerminals();
 
-// Catches SIGINT as the break key. The handler only sets a flag; it is installed
-// without SA_RESTART so that a read blocked on the keyboard returns at once.
+// Catches SIGINT as the break key. The handler sets a flag and puts an empty input in
+// place of standard input; it is installed without SA_RESTART, so that a read blocked
+// on the keyboard returns at once, and a read begun just after the signal finds the end.
 // Install it before the full-screen front end starts, which then keeps it.
 void InstallBreakHandler();
 

@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 
@@ -10,9 +12,18 @@
 namespace {
 
 volatile sig_atomic_t break_signalled = 0;
+int empty_input = -1;  // /dev/null, opened before the handler is installed
 
+// A break that comes after the front end last looked at the flag but before it blocks
+// in a read would wait there for the next line: the empty input in place of standard
+// input makes that read end at once, and the flag then ends the program.
 void NoteBreak(int) {
+    const int saved_errno = errno;
     break_signalled = 1;
+    if (empty_input >= 0) {
+        ::dup2(empty_input, STDIN_FILENO);
+    }
+    errno = saved_errno;
 }
 
 }  // namespace
@@ -22,6 +33,7 @@ bool StandardStreamsAreTerminals() {
 }
 
 void InstallBreakHandler() {
+    empty_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     struct sigaction action {};
     action.sa_handler = NoteBreak;
     sigemptyset(&action.sa_mask);

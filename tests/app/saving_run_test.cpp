@@ -177,3 +177,32 @@ TEST(Discovery, AReadOnlyMainImageCannotBeOpenedForWriting) {
 }
 
 }  // namespace
+
+// KEL takes the first "config" in MAIN.KEL for its settings marker, so settings that
+// spell it before the marker would move the settings on the next start.
+TEST(SaveAndQuit, RefusesSettingsThatSpellTheConfigMarkerBeforeIt) {
+    const struct {
+        const char* name;
+        const char* typed;
+    } cases[] = {
+        {"editor", "e\nC:\\TOOLS\\Q.COM -config\ns\nq\n"},
+        {"colours", "c\n99\n111\n110\n102\n105\n103\n\n\ns\nq\n"},
+        {"directory", "k\nc:\\config\ny\ns\nq\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+        WriteDemoTools(drive.Host("C:\\TOOLS"));
+        const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
+
+        const RunResult run = RunKelconf(drive, "C:\\KEL", row.typed);
+
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_NE(run.transcript.find("\nNot saved: config in the editor, directory or colours "
+                                      "would hide the settings\nMake your choice\nq\n"),
+                  std::string::npos)
+            << run.transcript;
+        EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
+    }
+}

@@ -129,6 +129,9 @@ TEST(StorePathSlot, RefusesAPathWithoutRoomAndChangesNothing) {
         {"ending at the display options", 400, 128, "C:\\KEL\\", true},
         {"just after the display options", 400, 145, "C:\\KEL\\", true},
         {"no path slot", 400, -1, "C:\\KEL\\", false},
+        {"marker ending at byte 400", 500, 385, "C:\\KEL\\", true},
+        {"marker past byte 400", 500, 386, "C:\\KEL\\", false},
+        {"a directory named MAIN.KEL", 400, 32, "C:\\MAIN.KEL\\", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

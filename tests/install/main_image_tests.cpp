@@ -176,6 +176,9 @@ TEST(MainImageFile, ReportsADamagedMainImage) {
         {"no config marker", no_marker, "has no config marker in its first 40000 bytes"},
         {"config marker at 100", ImageWithMarkerAt(400, 100).bytes,
          "has its config marker below offset 168"},
+        {"settings block over the tenth extension slot", ImageWithMarkerAt(400, 219).bytes,
+         "has its settings block over its extension table"},
+        {"settings block just past the extension table", ImageWithMarkerAt(400, 220).bytes, ""},
     };
     TempDrive drive('C');
     for (const Case& c : cases) {

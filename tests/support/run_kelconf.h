@@ -15,6 +15,7 @@ struct RunResult {
 struct RunOptions {
     std::string path_variable;  // given as --path when not empty
     std::vector<std::string> extra_arguments{};
+    std::vector<std::string> environment{};  // NAME=value entries for the program's environment
 };
 
 // Runs the built program in stream mode with every drive of the view mapped, in the
@@ -22,6 +23,7 @@ struct RunOptions {
 RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory,
                      std::string_view typed, const RunOptions& options = {});
 
-// Runs the program with exactly these arguments, in the given host folder.
+// Runs the program with exactly these arguments, in the given host folder. The environment is
+// the test's own, without its KELCONF_ variables; an entry given replaces one of the same name.
 RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::string& host_folder,
                          std::string_view typed, const std::vector<std::string>& environment = {});

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/installation_fixture.h"
+#include "support/run_kelconf.h"
+#include "support/temp_drive.h"
+
+// g++ says __SANITIZE_ADDRESS__, clang __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KELCONF_ADDRESS_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELCONF_ADDRESS_SANITIZED
+#endif
+#endif
+
+namespace {
+
+// Where saving writes: in place, or where the data directory dialogue moved the installation.
+enum class Move { kInPlace, kOtherDrive, kSameDrive };
+
+std::string TargetOf(Move move) {
+    switch (move) {
+        case Move::kOtherDrive:
+            return "D:\\NEW\\";
+        case Move::kSameDrive:
+            return "C:\\NEW\\";
+        default:
+            return "C:\\KEL\\";
+    }
+}
+
+// Saving writes the files in this order; the first group of a write's location is 2 for an
+// image and 4 for the command file.
+constexpr const char* kWriteOrder[] = {"KEL.COM", "KEL.CFG", "MAIN.KEL"};
+constexpr int kWriteServices[] = {2, 4, 2};
+
+// The edits change every file: new display options (byte 144 of KEL.COM), and deleting ZIP
+// shortens the extension table of MAIN.KEL and drops three lines from KEL.CFG.
+constexpr std::string_view kEdits = "d\n3\n2\nn\nt\nN\na\nd\nzip\nm\n";
+
+std::string TypedFor(Move move) {
+    std::string typed(kEdits);
+    if (move != Move::kInPlace) {
+        const std::string target = TargetOf(move);
+        typed += "k\n" + target.substr(0, target.size() - 1) + "\n";
+    }
+    return typed + "s\n";
+}
+
+// The demo installation in C:\KEL, started from C:\WORK with C:\KEL on PATH; the folder
+// that the installation moves to exists already, so the dialogue asks nothing more.
+void PrepareInstallation(TempDrive& drive, Move move) {
+    drive.AddDrive('D');
+    WriteInstallation(drive, "C:\\KEL");
+    drive.MakeFolder("C:\\WORK");
+    drive.MakeFolder(TargetOf(move));
+}
+
+RunResult RunSave(const TempDrive& drive, Move move, std::vector<std::string> environment = {}) {
+    return RunKelconf(drive, "C:\\WORK", TypedFor(move),
+                      {.path_variable = "C:\\KEL", .environment = std::move(environment)});
+}
+
+// A host entry of the drives: a folder, or a file with its bytes.
+struct HostEntry {
+    bool folder = false;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const HostEntry&) const = default;
+};
+
+// Every entry below the roots of C and D, by drive letter and host names ("D:\NEW\KEL.COM"),
+// temporary files included.
+using HostTree = std::map<std::string, HostEntry>;
+
+HostTree ReadHostTree(const TempDrive& drive) {
+    HostTree tree;
+    for (const char letter : {'C', 'D'}) {
+        const std::filesystem::path root = drive.Root(letter);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            std::string name = entry.path().lexically_relative(root).string();
+            std::replace(name.begin(), name.end(), '/', '\\');
+            name = std::string(1, letter) + ":\\" + name;
+            HostEntry& host_entry = tree[name];
+            host_entry.folder = entry.is_directory();
+            if (!host_entry.folder) {
+                host_entry.bytes = drive.ReadFile(name);
+            }
+        }
+    }
+    return tree;
+}
+
+// A fault-free save of the same installation with the same answers.
+struct SavedInstallation {
+    HostTree tree;
+    std::string transcript;
+};
+
+SavedInstallation SaveWithoutFault(Move move) {
+    TempDrive drive('C');
+    PrepareInstallation(drive, move);
+    const HostTree before = ReadHostTree(drive);
+    const RunResult run = RunSave(drive, move);
+    EXPECT_EQ(run.exit_status, 0) << run.transcript << run.errors;
+    SavedInstallation saved{ReadHostTree(drive), run.transcript};
+    for (const char* file : kWriteOrder) {
+        const std::string name = TargetOf(move) + file;
+        EXPECT_NE(saved.tree[name], before.count(name) ? before.at(name) : HostEntry{})
+            << name << " must change, so that its old and new bytes can be told apart";
+        if (move != Move::kInPlace) {
+            EXPECT_EQ(saved.tree.count(std::string("C:\\KEL\\") + file), 0u)
+                << file << " must be erased by a move that succeeds";
+        }
+    }
+    return saved;
+}
+
+// The state of every entry after a save that failed: the files written before the failure
+// hold their new bytes, every other entry stays as it was, and no temporary file is left.
+HostTree StateAfterFailure(const HostTree& before, const HostTree& saved, Move move,
+                           int files_written) {
+    HostTree expected = before;
+    for (int file = 0; file < files_written; ++file) {
+        const std::string name = TargetOf(move) + kWriteOrder[file];
+        expected[name] = saved.at(name);
+    }
+    return expected;
+}
+
+std::string StateOf(const HostTree& tree, const std::string& name, const HostTree& before,
+                    const HostTree& saved) {
+    const auto entry = tree.find(name);
+    if (entry == tree.end()) {
+        return "nothing";
+    }
+    if (before.count(name) && before.at(name) == entry->second) {
+        return "its old state";
+    }
+    if (saved.count(name) && saved.at(name) == entry->second) {
+        return "its new bytes";
+    }
+    if (entry->second.folder) {
+        return "a folder";
+    }
+    return std::to_string(entry->second.bytes.size()) + " other bytes";
+}
+
+// One line for each entry that differs, saying what it holds and what it should hold.
+std::vector<std::string> DifferencesBetween(const HostTree& actual, const HostTree& expected,
+                                            const HostTree& before, const HostTree& saved) {
+    HostTree names = actual;
+    names.insert(expected.begin(), expected.end());
+    std::vector<std::string> differences;
+    for (const auto& [name, entry] : names) {
+        const auto found = actual.find(name);
+        const auto wanted = expected.find(name);
+        if (found == actual.end() || wanted == expected.end() || found->second != wanted->second) {
+            differences.push_back(name + ": " + StateOf(actual, name, before, saved) +
+                                  " where there should be " +
+                                  StateOf(expected, name, before, saved));
+        }
+    }
+    return differences;
+}
+
+// How a run should end: saved (status 0), or with a fatal failure after files_written files
+// of the write order were replaced; a failure while loading comes before the menu.
+struct Outcome {
+    int status = 0;
+    std::string location;
+    int files_written = 0;
+    bool loaded = true;
+};
+
+std::string FailureLine(int status, const std::string& location) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Runtime error %03d at %s.\n", status, location.c_str());
+    return line;
+}
+
+void ExpectOutcome(const TempDrive& drive, const RunResult& run, const HostTree& before,
+                   const SavedInstallation& saved, Move move, const Outcome& outcome) {
+    EXPECT_EQ(run.exit_status, outcome.status);
+    HostTree expected = saved.tree;
+    std::string transcript = saved.transcript;
+    if (outcome.status != 0) {
+        expected = StateAfterFailure(before, saved.tree, move, outcome.files_written);
+        transcript =
+            (outcome.loaded ? transcript : "") + FailureLine(outcome.status, outcome.location);
+    }
+    EXPECT_EQ(run.transcript, transcript);
+    EXPECT_EQ(DifferencesBetween(ReadHostTree(drive), expected, before, saved.tree),
+              std::vector<std::string>{});
+}
+
+// A preloaded library makes one host call fail; its calls are counted across the run.
+std::vector<std::string> FaultEnvironment(const std::string& fault) {
+    std::vector<std::string> environment = {"LD_PRELOAD=" KELCONF_FAULT_INJECTION,
+                                            "KELCONF_TEST_FAULT=" + fault};
+#ifdef KELCONF_ADDRESS_SANITIZED
+    // A sanitizer runtime linked dynamically (g++) wants to be the first library loaded;
+    // the preloaded one needs nothing of it.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") +
+                          ":verify_asan_link_order=0");
+#endif
+    return environment;
+}
+
+// A host call that fails while one file is saved. Saving each file makes calls_per_file
+// counted calls, the first of them at first_call while KEL.COM is saved.
+struct InjectedFault {
+    const char* function;
+    const char* error_name;
+    int calls_per_file;
+    int first_call;
+    int error_number;   // 0: the failure is ignored and the save completes
+    int step;           // the second group of the location
+    bool after_rename;  // the file holds its new bytes already
+};
+
+// The counted calls of saving one file: one create, one write, a flush of the file and one
+// of its folder, a close of each, one rename. Discovery has closed the three files it read.
+constexpr InjectedFault kInjectedFaults[] = {
+    {"open", "ENOSPC", 1, 1, 101, 1, false},    // no room for the new file
+    {"open", "EACCES", 1, 1, 5, 1, false},      // a folder that may not be written to
+    {"write", "ENOSPC", 1, 1, 101, 3, false},   // a full disk
+    {"write", "EIO", 1, 1, 162, 3, false},      // a device error
+    {"fsync", "ENOSPC", 2, 1, 101, 4, false},   // the disk found full when the file is flushed
+    {"fsync", "EIO", 2, 1, 162, 4, false},      // the file's flush
+    {"fsync", "EIO", 2, 2, 162, 4, true},       // the folder's flush, after the rename
+    {"close", "EIO", 2, 4, 162, 5, false},      // the new file's close
+    {"close", "EIO", 2, 5, 0, 0, false},        // the folder's close, after its flush: ignored
+    {"rename", "EACCES", 1, 1, 5, 6, false},    // a target that may not be replaced
+    {"rename", "ENOSPC", 1, 1, 101, 6, false},  // no room in the folder for the new name
+};
+
+void ExpectEveryInjectedFaultHandled(Move move) {
+    const SavedInstallation saved = SaveWithoutFault(move);
+    for (const InjectedFault& fault : kInjectedFaults) {
+        for (int file = 0; file < 3; ++file) {
+            const int call = fault.first_call + fault.calls_per_file * file;
+            const std::string fault_setting =
+                std::string(fault.function) + ":" + std::to_string(call) + ":" + fault.error_name;
+            SCOPED_TRACE(TargetOf(move) + kWriteOrder[file] + ", " + fault_setting);
+            TempDrive drive('C');
+            PrepareInstallation(drive, move);
+            const HostTree before = ReadHostTree(drive);
+
+            const RunResult run = RunSave(drive, move, FaultEnvironment(fault_setting));
+
+            EXPECT_EQ(run.errors, std::string("kelconf test fault: ") + fault.function + " " +
+                                      std::to_string(call) + " fails with " + fault.error_name +
+                                      "\n");
+            char location[16];
+            std::snprintf(location, sizeof location, "%04X:%04X", kWriteServices[file], fault.step);
+            ExpectOutcome(drive, run, before, saved, move,
+                          {fault.error_number, location, file + (fault.after_rename ? 1 : 0)});
+        }
+    }
+}
+
+TEST(SavingFaults, AFailedHostCallInPlaceLeavesEachFileOldOrNew) {
+    ExpectEveryInjectedFaultHandled(Move::kInPlace);
+}
+
+TEST(SavingFaults, AFailedHostCallWhileMovingToAnotherDriveErasesNothing) {
+    ExpectEveryInjectedFaultHandled(Move::kOtherDrive);
+}
+
+TEST(SavingFaults, AFailedHostCallWhileMovingOnTheSameDriveErasesNothing) {
+    ExpectEveryInjectedFaultHandled(Move::kSameDrive);
+}
+
+// Something at the place of an installation file that stops it being written.
+enum class Obstacle { kReadOnlyFile, kFolder };
+
+void PlaceObstacle(const TempDrive& drive, const std::string& name, Obstacle obstacle) {
+    if (obstacle == Obstacle::kFolder) {
+        drive.MakeFolder(name);
+        return;
+    }
+    if (!drive.Exists(name)) {
+        drive.WriteFile(name, "an old " + name);
+    }
+    ::chmod(drive.Host(name).c_str(), 0444);
+}
+
+struct ObstacleCase {
+    const char* file;
+    Obstacle obstacle;
+    Outcome outcome;
+};
+
+void ExpectObstacleHandled(Move move, const ObstacleCase& row, const SavedInstallation& saved) {
+    const std::string name = TargetOf(move) + row.file;
+    SCOPED_TRACE(name + (row.obstacle == Obstacle::kFolder ? " is a folder" : " is read-only"));
+    TempDrive drive('C');
+    PrepareInstallation(drive, move);
+    PlaceObstacle(drive, name, row.obstacle);
+    const HostTree before = ReadHostTree(drive);
+
+    const RunResult run = RunSave(drive, move);
+
+    EXPECT_EQ(run.errors, "");
+    ExpectOutcome(drive, run, before, saved, move, row.outcome);
+}
+
+TEST(SavingFaults, AReadOnlyFileInPlaceIsRefusedWhereItIsOpened) {
+    // The images are opened for writing when they are loaded, so a read-only one ends the
+    // program before the menu; the command file is only read, and its write fails.
+    const ObstacleCase cases[] = {
+        {"KEL.COM", Obstacle::kReadOnlyFile, {5, "0001:0001", 0, false}},
+        {"MAIN.KEL", Obstacle::kReadOnlyFile, {5, "0001:0001", 0, false}},
+        {"KEL.CFG", Obstacle::kReadOnlyFile, {5, "0004:0001", 1}},
+    };
+    const SavedInstallation saved = SaveWithoutFault(Move::kInPlace);
+    for (const ObstacleCase& row : cases) {
+        ExpectObstacleHandled(Move::kInPlace, row, saved);
+    }
+}
+
+TEST(SavingFaults, AReadOnlyFileOrAFolderAtTheNewPlaceStopsTheMoveAndErasesNothing) {
+    const ObstacleCase cases[] = {
+        {"KEL.COM", Obstacle::kReadOnlyFile, {5, "0002:0001", 0}},
+        {"KEL.CFG", Obstacle::kReadOnlyFile, {5, "0004:0001", 1}},
+        {"MAIN.KEL", Obstacle::kReadOnlyFile, {}},  // its read-only attribute is cleared first
+        {"KEL.COM", Obstacle::kFolder, {5, "0002:0001", 0}},
+        {"KEL.CFG", Obstacle::kFolder, {5, "0004:0001", 1}},
+        {"MAIN.KEL", Obstacle::kFolder, {5, "0002:0001", 2}},
+    };
+    for (const Move move : {Move::kOtherDrive, Move::kSameDrive}) {
+        const SavedInstallation saved = SaveWithoutFault(move);
+        for (const ObstacleCase& row : cases) {
+            ExpectObstacleHandled(move, row, saved);
+        }
+    }
+}
+
+}  // namespace
