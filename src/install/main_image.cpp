@@ -82,11 +82,13 @@ MainImageLoad LoadMainImage(const DosView& view, const std::string& path) {
         return load;
     }
     const SettingsBlock block = FindSettingsBlock(load.main_image);
-    load.damage = block.damage;
+    if (!block.damage.empty()) {
+        load.damage = block.damage;
+        return load;
+    }
     // The editor slot would be stored over extension slots that the archiver table
     // dialogue writes, and each over the other.
-    if (load.damage.empty() &&
-        static_cast<std::size_t>(block.position) < ExtensionTableEnd(kMaximumExtensions - 1)) {
+    if (static_cast<std::size_t>(block.position) < ExtensionTableEnd(kMaximumExtensions - 1)) {
         load.damage = "has its settings block over its extension table";
         return load;
     }

@@ -2,12 +2,6 @@
 // input at every prompt of the program: each ends it with status 255 and writes nothing.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -27,28 +21,6 @@ const std::string kPathPrompt = "Give new path of KEL [C:\\KEL]\n";
 // Adds RAR with its extract command, up to the file-list question.
 const std::string kAddRar = "a\na\nrar\nunpack x filename topath\n";
 
-// Every file and folder of a drive, by its path below the drive's root.
-struct DriveContents {
-    std::map<std::string, std::vector<std::uint8_t>> files;
-    std::set<std::string> folders;
-};
-
-DriveContents ReadDriveContents(const TempDrive& drive, char letter = 'C') {
-    DriveContents contents;
-    const std::filesystem::path root = drive.Root(letter);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        const std::string name = entry.path().lexically_relative(root).generic_string();
-        if (entry.is_directory()) {
-            contents.folders.insert(name);
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            contents.files[name] = {std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-        }
-    }
-    return contents;
-}
-
 // The demo installation in C:\KEL and its tools in C:\TOOLS, both on PATH; run from C:\WORK.
 struct BreakInstallation {
     BreakInstallation() {
@@ -56,23 +28,21 @@ struct BreakInstallation {
         WriteDemoTools(drive.Host("C:\\TOOLS"));
         drive.MakeFolder("C:\\WORK");
         options.path_variable = "C:\\KEL;C:\\TOOLS";
-        before = ReadDriveContents(drive);
+        before = ReadHostTree(drive, "C");
     }
     // No file is written or erased; the only folder that may appear is the one that the
     // data directory dialogue made, and it stays empty.
     void ExpectNothingWritten(const std::string& made_folder) const {
-        const DriveContents after = ReadDriveContents(drive);
-        EXPECT_EQ(after.files, before.files);
-        std::set<std::string> expected_folders = before.folders;
+        HostTree expected = before;
         if (!made_folder.empty()) {
-            expected_folders.insert(made_folder);
+            expected["C:\\" + made_folder] = HostEntry{.folder = true, .bytes = {}};
         }
-        EXPECT_EQ(after.folders, expected_folders);
+        EXPECT_EQ(ReadHostTree(drive, "C"), expected);
     }
 
     TempDrive drive;
     RunOptions options;
-    DriveContents before;
+    HostTree before;
 };
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -291,7 +261,7 @@ TEST(BreakRun, ABreakDuringOutputStopsTheOutputThere) {
 TEST(BreakRun, CtrlCAtTheCreateQuestionInATerminalEndsWith255AndWritesNothing) {
     TempDrive drive('C');
     WriteInstallation(drive, "C:\\KEL");
-    const DriveContents before = ReadDriveContents(drive);
+    const HostTree before = ReadHostTree(drive, "C");
     TmuxSession session(FullScreenProgramCommand(drive));
     session.WaitFor("Make your choice");
     session.Keys("k Enter");
@@ -304,9 +274,7 @@ TEST(BreakRun, CtrlCAtTheCreateQuestionInATerminalEndsWith255AndWritesNothing) {
     // The full screen is gone once the terminal is restored; the "^C" stays after it.
     const std::string screen = session.WaitFor("EXIT=255");
     EXPECT_NE(screen.find("^C\nEXIT=255"), std::string::npos) << screen;
-    const DriveContents after = ReadDriveContents(drive);
-    EXPECT_EQ(after.files, before.files);
-    EXPECT_EQ(after.folders, before.folders);
+    EXPECT_EQ(ReadHostTree(drive, "C"), before);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/installation_fixture.h"
@@ -70,35 +68,6 @@ RunResult RunSave(const TempDrive& drive, Move move, std::vector<std::string> en
                       {.path_variable = "C:\\KEL", .environment = std::move(environment)});
 }
 
-// A host entry of the drives: a folder, or a file with its bytes.
-struct HostEntry {
-    bool folder = false;
-    std::vector<std::uint8_t> bytes;
-    bool operator==(const HostEntry&) const = default;
-};
-
-// Every entry below the roots of C and D, by drive letter and host names ("D:\NEW\KEL.COM"),
-// temporary files included.
-using HostTree = std::map<std::string, HostEntry>;
-
-HostTree ReadHostTree(const TempDrive& drive) {
-    HostTree tree;
-    for (const char letter : {'C', 'D'}) {
-        const std::filesystem::path root = drive.Root(letter);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            std::string name = entry.path().lexically_relative(root).string();
-            std::replace(name.begin(), name.end(), '/', '\\');
-            name = std::string(1, letter) + ":\\" + name;
-            HostEntry& host_entry = tree[name];
-            host_entry.folder = entry.is_directory();
-            if (!host_entry.folder) {
-                host_entry.bytes = drive.ReadFile(name);
-            }
-        }
-    }
-    return tree;
-}
-
 // A fault-free save of the same installation with the same answers.
 struct SavedInstallation {
     HostTree tree;
@@ -108,10 +77,10 @@ struct SavedInstallation {
 SavedInstallation SaveWithoutFault(Move move) {
     TempDrive drive('C');
     PrepareInstallation(drive, move);
-    const HostTree before = ReadHostTree(drive);
+    const HostTree before = ReadHostTree(drive, "CD");
     const RunResult run = RunSave(drive, move);
     EXPECT_EQ(run.exit_status, 0) << run.transcript << run.errors;
-    SavedInstallation saved{ReadHostTree(drive), run.transcript};
+    SavedInstallation saved{ReadHostTree(drive, "CD"), run.transcript};
     for (const char* file : kWriteOrder) {
         const std::string name = TargetOf(move) + file;
         EXPECT_NE(saved.tree[name], before.count(name) ? before.at(name) : HostEntry{})
@@ -198,7 +167,7 @@ void ExpectOutcome(const TempDrive& drive, const RunResult& run, const HostTree&
             (outcome.loaded ? transcript : "") + FailureLine(outcome.status, outcome.location);
     }
     EXPECT_EQ(run.transcript, transcript);
-    EXPECT_EQ(DifferencesBetween(ReadHostTree(drive), expected, before, saved.tree),
+    EXPECT_EQ(DifferencesBetween(ReadHostTree(drive, "CD"), expected, before, saved.tree),
               std::vector<std::string>{});
 }
 
@@ -254,7 +223,7 @@ void ExpectEveryInjectedFaultHandled(Move move) {
             SCOPED_TRACE(TargetOf(move) + kWriteOrder[file] + ", " + fault_setting);
             TempDrive drive('C');
             PrepareInstallation(drive, move);
-            const HostTree before = ReadHostTree(drive);
+            const HostTree before = ReadHostTree(drive, "CD");
 
             const RunResult run = RunSave(drive, move, FaultEnvironment(fault_setting));
 
@@ -307,7 +276,7 @@ void ExpectObstacleHandled(Move move, const ObstacleCase& row, const SavedInstal
     TempDrive drive('C');
     PrepareInstallation(drive, move);
     PlaceObstacle(drive, name, row.obstacle);
-    const HostTree before = ReadHostTree(drive);
+    const HostTree before = ReadHostTree(drive, "CD");
 
     const RunResult run = RunSave(drive, move);
 

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int last_index = data[0] % (kArchiverEntryCount + 1) - 1;
     const int entry_count = EntryCount(last_index);
     const std::vector<std::uint8_t> file = InputBytes(data + 1, size - 1);
-    WriteFuzzFile(kCommandFilePath, file);
+    FuzzDrive().WriteFile(kCommandFilePath, file);
 
     const ArchiverEntriesLoad load =
         LoadArchiverEntries(view, std::string(kCommandFilePath), last_index);
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.push_back(kReturn);
         expected.push_back(kLineFeed);
     }
-    Require(ReadFuzzFile(kSavedPath) == expected);
+    Require(FuzzDrive().ReadFile(kSavedPath) == expected);
     const ArchiverEntriesLoad reloaded =
         LoadArchiverEntries(view, std::string(kSavedPath), last_index);
     Require(!Failed(reloaded.failure) && SameEntries(reloaded.entries, load.entries));

@@ -17,11 +17,7 @@ bool SameByte(std::uint8_t byte, char character) {
 DosView InstallationView() {
     DosView view = FuzzDriveView("\\WORK");
     view.path_variable = "C:\\KEL";
-    const DemoOptions options;
-    WriteFuzzFile(kLauncherPath, MakeDemoLauncher(options));
-    WriteFuzzFile(kMainImagePath, MakeDemoMainImage(options));
-    const std::string commands = MakeDemoCommandFile(options);
-    WriteFuzzFile(kCommandFilePath, std::vector<std::uint8_t>(commands.begin(), commands.end()));
+    WriteDemoInstallation(FuzzDrive().Host("C:\\KEL"), DemoOptions{});
     return view;
 }
 

@@ -88,7 +88,7 @@ void CheckDiscovery(const DosView& view, const LauncherLoad& load,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const DosView view = InstallationView();
     const std::vector<std::uint8_t> input = InputBytes(data, size);
-    WriteFuzzFile(kLauncherPath, input);
+    FuzzDrive().WriteFile(kLauncherPath, input);
 
     const LauncherLoad load = LoadLauncherImage(view, std::string(kLauncherPath));
     Require(!Failed(load.failure));

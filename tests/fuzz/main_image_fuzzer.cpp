@@ -99,7 +99,7 @@ void CheckDiscovery(const DosView& view, const MainImageLoad& load,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const DosView view = InstallationView();
     const std::vector<std::uint8_t> input = InputBytes(data, size);
-    WriteFuzzFile(kMainImagePath, input);
+    FuzzDrive().WriteFile(kMainImagePath, input);
 
     const MainImageLoad load = LoadMainImage(view, std::string(kMainImagePath));
     Require(!Failed(load.failure));

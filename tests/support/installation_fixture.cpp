@@ -1,5 +1,6 @@
 #include "support/installation_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,24 @@ FolderBytes ReadFolderBytes(const TempDrive& drive, std::string_view directory) 
         }
     }
     return files;
+}
+
+HostTree ReadHostTree(const TempDrive& drive, std::string_view letters) {
+    HostTree tree;
+    for (const char letter : letters) {
+        const std::filesystem::path root = drive.Root(letter);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            std::string name = entry.path().lexically_relative(root).string();
+            std::replace(name.begin(), name.end(), '/', '\\');
+            name = std::string(1, letter) + ":\\" + name;
+            HostEntry& host_entry = tree[name];
+            host_entry.folder = entry.is_directory();
+            if (!host_entry.folder) {
+                host_entry.bytes = drive.ReadFile(name);
+            }
+        }
+    }
+    return tree;
 }
 
 std::string TextAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {

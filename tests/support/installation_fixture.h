@@ -23,5 +23,17 @@ void WriteInstallation(const TempDrive& drive, std::string_view directory,
 using FolderBytes = std::map<std::string, std::vector<std::uint8_t>>;
 FolderBytes ReadFolderBytes(const TempDrive& drive, std::string_view directory);
 
+// A host entry below a drive's root: a folder, or a file with its bytes.
+struct HostEntry {
+    bool folder = false;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const HostEntry&) const = default;
+};
+
+// Every entry below the roots of the drives named by letters, by drive letter and host
+// names ("D:\NEW\KEL.COM"), hidden temporary files included.
+using HostTree = std::map<std::string, HostEntry>;
+HostTree ReadHostTree(const TempDrive& drive, std::string_view letters);
+
 // The text of a file's bytes from offset, up to (not including) the first NUL.
 std::string TextAt(const std::vector<std::uint8_t>& bytes, std::size_t offset);
