@@ -142,23 +142,30 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
     return {};
 }
 
-}  // namespace
-
-ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
-    ByteImageRead read;
+// Finds, opens, reads with read and closes the file; the first failure is the result.
+template <typename Read>
+HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenMode mode,
+                           Read read) {
     std::filesystem::path host;
     HostFile file;
     HostFileResult result = LocateForReading(view, path, host);
     if (Done(result)) {
-        result = OpenHostFile(file, host, HostOpenMode::kReadWrite);
+        result = OpenHostFile(file, host, mode);
     }
     if (Done(result)) {
-        result = ReadUpTo(file, capacity, read.bytes);
+        result = read(file);
     }
     const HostFileResult closed = CloseHostFile(file);
-    if (Done(result)) {
-        result = closed;
-    }
+    return Done(result) ? closed : result;
+}
+
+}  // namespace
+
+ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
+    ByteImageRead read;
+    const HostFileResult result =
+        ReadDosFile(view, path, HostOpenMode::kReadWrite,
+                    [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
     read.failure = FailureOf(FileService::kReadByteImage, result);
     if (Failed(read.failure)) {
         read.bytes.clear();
@@ -175,19 +182,9 @@ TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int coun
     TextLineReader reader;
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
-    std::filesystem::path host;
-    HostFile file;
-    HostFileResult result = LocateForReading(view, path, host);
-    if (Done(result)) {
-        result = OpenHostFile(file, host, HostOpenMode::kReadOnly);
-    }
-    if (Done(result)) {
-        result = ReadLines(file, reader);
-    }
-    const HostFileResult closed = CloseHostFile(file);
-    if (Done(result)) {
-        result = closed;
-    }
+    const HostFileResult result =
+        ReadDosFile(view, path, HostOpenMode::kReadOnly,
+                    [&](HostFile& file) { return ReadLines(file, reader); });
     TextLinesRead read;
     read.failure = FailureOf(FileService::kReadTextLines, result);
     read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,21 +8,6 @@
 #include "support/run_kelconf.h"
 
 namespace {
-
-struct ScreenDumpLines {
-    std::vector<std::string> text;        // 25 rows, trailing blanks removed
-    std::vector<std::string> attributes;  // 25 rows of 160 hex digits
-};
-
-ScreenDumpLines ReadScreenDump(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    ScreenDumpLines dump;
-    std::string line;
-    while (std::getline(in, line)) {
-        (dump.text.size() < 25 ? dump.text : dump.attributes).push_back(line);
-    }
-    return dump;
-}
 
 int AttributeAt(const ScreenDumpLines& dump, int column, int row) {
     return std::stoi(dump.attributes.at(row - 1).substr(2 * (column - 1), 2), nullptr, 16);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -95,16 +94,6 @@ std::string FirstControlIn(const std::string& text) {
     return {};
 }
 
-std::vector<std::string> ScreenDumpRows(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> rows;
-    std::string row;
-    while (rows.size() < 25 && std::getline(in, row)) {
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 struct HostileCase {
     const char* name;
     DemoOptions options;
@@ -180,7 +169,7 @@ TEST(HostileContentsRun, SlotBytesShowAsGlyphsInTheTranscriptAndOnTheScreen) {
         EXPECT_EQ(run.exit_status, row.exit_status);
         EXPECT_NE(run.transcript.find(row.transcript_part), std::string::npos) << run.transcript;
         EXPECT_EQ(FirstControlIn(run.transcript), "") << run.transcript;
-        const std::string screen = Joined(ScreenDumpRows(dump_file));
+        const std::string screen = Joined(ReadScreenDump(dump_file).text);
         EXPECT_NE(screen.find(Joined(row.screen_rows)), std::string::npos) << screen;
         EXPECT_EQ(FirstControlIn(screen), "") << screen;
         EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);

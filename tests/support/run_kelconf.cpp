@@ -1,5 +1,7 @@
 #include "support/run_kelconf.h"
 
+#include <fstream>
+
 #include "support/kelconf_session.h"
 
 RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::string& host_folder,
@@ -15,4 +17,14 @@ RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory,
                      std::string_view typed, const RunOptions& options) {
     return RunKelconfWith(KelconfArguments(drive, options), drive.Host(working_directory).string(),
                           typed, options.environment);
+}
+
+ScreenDumpLines ReadScreenDump(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    ScreenDumpLines dump;
+    std::string line;
+    while (std::getline(in, line)) {
+        (dump.text.size() < 25 ? dump.text : dump.attributes).push_back(line);
+    }
+    return dump;
 }

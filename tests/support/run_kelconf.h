@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,3 +28,11 @@ RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory,
 // the test's own, without its KELCONF_ variables; an entry given replaces one of the same name.
 RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::string& host_folder,
                          std::string_view typed, const std::vector<std::string>& environment = {});
+
+// The file that --screen-dump FILE wrote: the 25 rows of text, then the 25 rows of
+// attributes.
+struct ScreenDumpLines {
+    std::vector<std::string> text;        // 25 rows, trailing blanks removed
+    std::vector<std::string> attributes;  // 25 rows of 160 hex digits
+};
+ScreenDumpLines ReadScreenDump(const std::filesystem::path& file);
