@@ -15,7 +15,8 @@ constexpr std::size_t kProgramCommandCapacity = 255;
 constexpr std::string_view kNameEndings[] = {"", ".COM", ".EXE"};
 
 // Empty when no form of the name is a file on the list. An empty name names no
-// program, and a name longer than a path can hold names no file.
+// program, and a name longer than a path can hold names no file. A file whose full
+// path DOS cannot hold is passed over: stored cut, it would name another file.
 std::string FindProgram(const DosView& view, const std::string& program_name) {
     if (program_name.empty()) {
         return {};
@@ -27,7 +28,7 @@ std::string FindProgram(const DosView& view, const std::string& program_name) {
         if (name.size() > static_cast<std::size_t>(kPathCapacity)) {
             continue;
         }
-        const std::string found = SearchFile(view, name, search_list);
+        const std::string found = SearchWholeFile(view, name, search_list);
         if (!found.empty()) {
             return found;
         }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dos_path.h"
 #include "platform/dos_view.h"
@@ -18,6 +20,8 @@ constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfText = 26;
 constexpr std::size_t kReadChunk = 4096;
+// How far a line may run past its capacity before the text is taken to end there.
+constexpr std::size_t kLongLineLimit = 64 * 1024;
 
 bool Done(const HostFileResult& result) {
     return result.error_number == kDosNone;
@@ -35,7 +39,7 @@ IoFailure FailureOf(FileService service, const HostFileResult& result) {
 
 HostFileResult LocateForReading(const DosView& view, std::string_view path,
                                 std::filesystem::path& host) {
-    const HostLocation location = LocateDosPath(view, path);
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     switch (location.lookup) {
         case DosLookup::kFound:
             break;
@@ -59,7 +63,7 @@ HostFileResult LocateForReading(const DosView& view, std::string_view path,
 // An existing file is replaced under its host name; a new one gets the DOS name.
 HostFileResult WriteDosFile(const DosView& view, std::string_view path,
                             const std::vector<std::uint8_t>& bytes) {
-    const HostLocation location = LocateDosPath(view, path);
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     if (location.lookup != DosLookup::kFound && location.lookup != DosLookup::kMissing) {
         return {kDosPathNotFound, HostStep::kOpen};
     }
@@ -93,6 +97,7 @@ struct TextLineReader {
     std::size_t capacity = 0;
     std::vector<std::string> lines;
     std::string line;
+    std::size_t skipped = 0;  // bytes of the line passed over beyond its capacity
     bool after_return = false;
     bool ended = false;
 };
@@ -105,38 +110,72 @@ void EndText(TextLineReader& reader) {
     reader.lines.resize(reader.count);
 }
 
-void TakeTextByte(TextLineReader& reader, std::uint8_t byte) {
-    const bool after_return = reader.after_return;
-    reader.after_return = false;
-    if (after_return && byte == kLineFeed) {
-        return;
+void EndLine(TextLineReader& reader, std::uint8_t byte) {
+    reader.lines.push_back(reader.line);
+    reader.line.clear();
+    reader.skipped = 0;
+    reader.after_return = byte == kCarriageReturn;
+    reader.ended = reader.lines.size() >= reader.count;
+}
+
+// Where the next 13, 10 or 26 stands in bytes, or its size.
+std::size_t TextBreak(const std::uint8_t* bytes, std::size_t size) {
+    std::size_t nearest = size;
+    for (const int code : {kCarriageReturn, kLineFeed, kEndOfText}) {
+        const void* found = std::memchr(bytes, code, nearest);
+        if (found != nullptr) {
+            nearest = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes);
+        }
     }
-    if (byte == kEndOfText) {
+    return nearest;
+}
+
+// Takes the bytes of a line up to its next break: what fits its capacity is kept,
+// the rest passed over. A line that runs on for more than kLongLineLimit bytes past
+// its capacity ends the text, so that a file without line ends is not read whole.
+std::size_t TakeLineBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_t size) {
+    const std::size_t length = TextBreak(bytes, size);
+    const std::size_t room = reader.capacity - std::min(reader.capacity, reader.line.size());
+    const std::size_t kept = std::min(room, length);
+    reader.line.append(reinterpret_cast<const char*>(bytes), kept);
+    reader.skipped += length - kept;
+    if (reader.skipped > kLongLineLimit) {
         EndText(reader);
-    } else if (byte == kCarriageReturn || byte == kLineFeed) {
-        reader.lines.push_back(reader.line);
-        reader.line.clear();
-        reader.after_return = byte == kCarriageReturn;
-        reader.ended = reader.lines.size() >= reader.count;
-    } else if (reader.line.size() < reader.capacity) {
-        reader.line += static_cast<char>(byte);
+    }
+    return length;
+}
+
+void TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size && !reader.ended) {
+        const std::uint8_t byte = bytes[at];
+        const bool after_return = reader.after_return;
+        reader.after_return = false;
+        if (after_return && byte == kLineFeed) {
+            ++at;
+        } else if (byte == kEndOfText) {
+            EndText(reader);
+        } else if (byte == kCarriageReturn || byte == kLineFeed) {
+            EndLine(reader, byte);
+            ++at;
+        } else {
+            at += TakeLineBytes(reader, bytes + at, size - at);
+        }
     }
 }
 
 HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
-    std::uint8_t buffer[kReadChunk];
+    std::vector<std::uint8_t> buffer(kReadChunk);
     while (!reader.ended) {
         std::size_t count = 0;
-        const HostFileResult result = ReadHostFile(file, buffer, sizeof buffer, count);
+        const HostFileResult result = ReadHostFile(file, buffer.data(), buffer.size(), count);
         if (!Done(result)) {
             return result;
         }
         if (count == 0) {
             break;
         }
-        for (std::size_t i = 0; i < count && !reader.ended; ++i) {
-            TakeTextByte(reader, buffer[i]);
-        }
+        TakeTextBytes(reader, buffer.data(), count);
     }
     EndText(reader);
     return {};

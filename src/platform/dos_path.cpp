@@ -58,24 +58,46 @@ void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
     }
 }
 
+// The better of two host names for one DOS name: the name in the same case, else the
+// first in byte order, so that the choice does not hang on the folder's order.
+bool IsBetterMatch(const std::string& candidate, const std::string& best, const std::string& name) {
+    if (best.empty() || candidate == name) {
+        return true;
+    }
+    return best != name && candidate < best;
+}
+
+bool IsOfKind(const std::filesystem::path& path, DosEntryKind wanted) {
+    const HostEntryKind kind = StatHostEntry(path).kind;
+    return wanted == DosEntryKind::kFolder ? kind == HostEntryKind::kFolder
+                                           : kind == HostEntryKind::kFile;
+}
+
 // The host name in folder that the DOS name stands for, or empty text. Host names
-// that are no DOS names are not part of the view.
-std::string FindDosEntry(const std::filesystem::path& folder, const std::string& name) {
+// that are no DOS names are not part of the view. Where names differ only in case, an
+// entry of the kind wanted wins, so that a file KEL does not hide a folder kel.
+std::string FindDosEntry(const std::filesystem::path& folder, const std::string& name,
+                         DosEntryKind wanted) {
     std::error_code error;
-    std::string found;
+    std::vector<std::string> matches;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string host_name = entry.path().filename().string();
-        if (!IsValidDosName(host_name) || !EqualIgnoringCase(host_name, name)) {
-            continue;
-        }
-        if (host_name == name) {
-            return host_name;
-        }
-        if (found.empty() || host_name < found) {
-            found = host_name;
+        std::string host_name = entry.path().filename().string();
+        if (IsValidDosName(host_name) && EqualIgnoringCase(host_name, name)) {
+            matches.push_back(std::move(host_name));
         }
     }
-    return found;
+    std::string best;
+    std::string best_of_kind;
+    for (const std::string& match : matches) {
+        if (IsBetterMatch(match, best, name)) {
+            best = match;
+        }
+        if (wanted != DosEntryKind::kAny && matches.size() > 1 &&
+            IsOfKind(folder / match, wanted) && IsBetterMatch(match, best_of_kind, name)) {
+            best_of_kind = match;
+        }
+    }
+    return best_of_kind.empty() ? best : best_of_kind;
 }
 
 bool IsHostFolder(const std::filesystem::path& path) {
@@ -138,7 +160,7 @@ std::string JoinDosPath(const DosPathParts& parts) {
     return path;
 }
 
-HostLocation LocateDosPath(const DosView& view, std::string_view dos_path) {
+HostLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEntryKind wanted) {
     const DosPathParts parts = SplitDosPath(view, dos_path);
     const DosDrive* drive = MappedDriveOf(view, parts.drive);
     if (drive == nullptr || !IsHostFolder(drive->root)) {
@@ -146,7 +168,7 @@ HostLocation LocateDosPath(const DosView& view, std::string_view dos_path) {
     }
     std::filesystem::path folder = drive->root;
     for (std::size_t i = 0; i + 1 < parts.names.size(); ++i) {
-        const std::string entry = FindDosEntry(folder, parts.names[i]);
+        const std::string entry = FindDosEntry(folder, parts.names[i], DosEntryKind::kFolder);
         if (entry.empty() || !IsHostFolder(folder / entry)) {
             return {DosLookup::kFolderMissing, {}};
         }
@@ -159,7 +181,7 @@ HostLocation LocateDosPath(const DosView& view, std::string_view dos_path) {
     if (!IsValidDosName(last)) {
         return {DosLookup::kInvalidName, {}};
     }
-    const std::string entry = FindDosEntry(folder, last);
+    const std::string entry = FindDosEntry(folder, last, wanted);
     if (entry.empty()) {
         return {DosLookup::kMissing, folder / last};
     }

@@ -41,6 +41,12 @@ const DosDrive* MappedDriveOf(const DosView& view, char letter);
 DosPathParts SplitDosPath(const DosView& view, std::string_view name);
 std::string JoinDosPath(const DosPathParts& parts);
 
+// What the caller needs at the end of a path, when names that differ only in case
+// stand for both a file and a folder.
+enum class DosEntryKind { kAny, kFile, kFolder };
+
 // Finds the host entry of a DOS path: each name is matched against the host folder's
-// entries that are DOS names, an exact match first, else the first match in any case.
-HostLocation LocateDosPath(const DosView& view, std::string_view dos_path);
+// entries that are DOS names, an entry of the kind needed first (a folder on the way),
+// then an exact match, else the first match in any case.
+HostLocation LocateDosPath(const DosView& view, std::string_view dos_path,
+                           DosEntryKind wanted = DosEntryKind::kAny);

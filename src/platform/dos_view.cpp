@@ -61,7 +61,7 @@ void MakeLowestDriveCurrent(DosView& view) {
 }
 
 bool IsDosFile(const DosView& view, std::string_view path) {
-    const HostLocation location = LocateDosPath(view, path);
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     return location.lookup == DosLookup::kFound &&
            StatHostEntry(location.host).kind == HostEntryKind::kFile;
 }
@@ -73,6 +73,32 @@ std::string SearchCandidate(std::string_view entry, std::string_view name) {
     }
     candidate += name;
     return candidate;
+}
+
+// Tries the name itself, then each entry of the list, as SearchFile does; the first
+// candidate that accept takes is the result.
+template <typename Accept>
+std::string SearchFileWhere(std::string_view name, std::string_view search_list, Accept accept) {
+    if (name.empty() || name.size() > kPathCapacity) {
+        return {};
+    }
+    if (accept(std::string(name))) {
+        return std::string(name);
+    }
+    while (!search_list.empty()) {
+        const std::size_t end = search_list.find(';');
+        const std::string_view entry = search_list.substr(0, end);
+        search_list =
+            end == std::string_view::npos ? std::string_view() : search_list.substr(end + 1);
+        if (entry.empty()) {
+            continue;
+        }
+        const std::string candidate = SearchCandidate(entry, name);
+        if (candidate.size() <= kPathCapacity && accept(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -126,26 +152,16 @@ std::string GetEnvironment(const DosView& view, std::string_view name) {
 }
 
 std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list) {
-    if (name.empty() || name.size() > kPathCapacity) {
-        return {};
-    }
-    if (IsDosFile(view, name)) {
-        return std::string(name);
-    }
-    while (!search_list.empty()) {
-        const std::size_t end = search_list.find(';');
-        const std::string_view entry = search_list.substr(0, end);
-        search_list =
-            end == std::string_view::npos ? std::string_view() : search_list.substr(end + 1);
-        if (entry.empty()) {
-            continue;
-        }
-        const std::string candidate = SearchCandidate(entry, name);
-        if (candidate.size() <= kPathCapacity && IsDosFile(view, candidate)) {
-            return candidate;
-        }
-    }
-    return {};
+    return SearchFileWhere(name, search_list, [&](const std::string& candidate) {
+        return IsDosFile(view, candidate);
+    });
+}
+
+std::string SearchWholeFile(const DosView& view, std::string_view name,
+                            std::string_view search_list) {
+    return SearchFileWhere(name, search_list, [&](const std::string& candidate) {
+        return IsDosFile(view, candidate) && ExpandPath(view, candidate).size() <= kPathCapacity;
+    });
 }
 
 std::string ExpandPath(const DosView& view, std::string_view name) {
@@ -165,7 +181,7 @@ int ChangeDirectory(DosView& view, std::string_view path) {
             return kDosNone;
         }
     }
-    const HostLocation location = LocateDosPath(view, path);
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFolder);
     if (location.lookup == DosLookup::kDriveMissing) {
         return kDosInvalidDrive;
     }
@@ -191,7 +207,7 @@ int MakeDirectory(DosView& view, std::string_view path) {
 }
 
 int EraseFile(DosView& view, std::string_view path) {
-    const HostLocation location = LocateDosPath(view, path);
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     switch (location.lookup) {
         case DosLookup::kFound:
             return RemoveHostFile(location.host);
@@ -205,15 +221,15 @@ int EraseFile(DosView& view, std::string_view path) {
 
 // Of the four attributes only read-only has a host form: the write bits of the mode.
 void SetFileAttributes(DosView& view, std::string_view path, std::uint8_t attributes) {
-    const HostLocation location = LocateDosPath(view, path);
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     if (location.lookup == DosLookup::kFound) {
         SetHostReadOnly(location.host, (attributes & kAttributeReadOnly) != 0);
     }
 }
 
 bool IsSameHostFile(const DosView& view, std::string_view path_a, std::string_view path_b) {
-    const HostLocation a = LocateDosPath(view, path_a);
-    const HostLocation b = LocateDosPath(view, path_b);
+    const HostLocation a = LocateDosPath(view, path_a, DosEntryKind::kFile);
+    const HostLocation b = LocateDosPath(view, path_b, DosEntryKind::kFile);
     if (a.lookup != DosLookup::kFound || b.lookup != DosLookup::kFound) {
         return false;
     }

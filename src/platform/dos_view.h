@@ -44,6 +44,10 @@ void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
 std::string CurrentDirectory(const DosView& view);
 std::string GetEnvironment(const DosView& view, std::string_view name);
 std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list);
+// As SearchFile, but a file whose full path would be longer than a DOS path is passed
+// over as if it were not there, and the search goes on.
+std::string SearchWholeFile(const DosView& view, std::string_view name,
+                            std::string_view search_list);
 std::string ExpandPath(const DosView& view, std::string_view name);
 int ChangeDirectory(DosView& view, std::string_view path);
 int MakeDirectory(DosView& view, std::string_view path);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_text.h"
 #include "support/temp_drive.h"
 #include "support/typed_console.h"
 
@@ -153,18 +154,19 @@ TEST_F(ProgramCommandPrompt, ALineThatBeginsWithABlankNamesNoProgram) {
 
 TEST_F(ProgramCommandPrompt, ANameLongerThanAPathCanHoldNamesNoFile) {
     std::string folders;
-    for (int i = 0; i < 37; ++i) {
+    for (int i = 0; i < 35; ++i) {
         folders += "X\\";
     }
-    const std::string typed = folders + "q.com";  // 79 characters: found
-    const std::string too_long = "x\\" + typed;   // 81 characters: names no file
-    AddFiles({"C:\\WORK\\" + folders + "Q.COM", "C:\\WORK\\X\\" + folders + "Q.COM"});
+    const std::string typed = "c:\\" + folders + "qq.com";        // 79 characters: found
+    const std::string too_long = "x\\" + folders + "xx\\qq.com";  // 81 characters: names no file
+    AddFiles({"C:\\" + folders + "QQ.COM", "C:\\WORK\\X\\" + folders + "XX\\QQ.COM"});
     ASSERT_EQ(typed.size(), 79u);
+    ASSERT_EQ(too_long.size(), 81u);
 
     const PromptRun refused = Read(too_long + "\n\n");
     EXPECT_EQ(refused.command, "");
     EXPECT_EQ(refused.transcript, too_long + "\nProgram not found, try again\n\n");
-    EXPECT_NE(Read(typed + "\n").command, "");
+    EXPECT_EQ(Read(typed + "\n").command, UpperCaseAscii(typed) + " ");
 }
 
 TEST_F(ProgramCommandPrompt, FindsTheProgramAtTheDriveAndDirectoryTypedInIt) {
@@ -174,3 +176,23 @@ TEST_F(ProgramCommandPrompt, FindsTheProgramAtTheDriveAndDirectoryTypedInIt) {
 }
 
 }  // namespace
+
+// A working folder nested deeper than DOS holds: Q.COM there has a full path of more
+// than 79 characters, so it is passed over, and the search goes on along PATH.
+TEST(ProgramCommandPromptDeep, PassesOverAFileWhosePathDosCannotHold) {
+    TempDrive drive{'C'};
+    const std::string deep =
+        "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH";
+    drive.MakeFolder(deep);
+    drive.WriteFile(deep + "\\Q.COM", "program");
+    drive.view().path_variable = "C:\\TOOLS";
+    ASSERT_EQ(ChangeDirectory(drive.view(), deep), 0);
+
+    TypedConsole alone("q\n\n");
+    EXPECT_EQ(ReadProgramCommand(alone.console, drive.view()), "");
+    EXPECT_EQ(alone.Transcript(), "q\nProgram not found, try again\n\n");
+
+    drive.WriteFile("C:\\TOOLS\\Q.COM", "program");
+    TypedConsole along_path("q -x\n");
+    EXPECT_EQ(ReadProgramCommand(along_path.console, drive.view()), "C:\\TOOLS\\Q.COM -x");
+}

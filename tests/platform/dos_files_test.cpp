@@ -104,6 +104,27 @@ TEST(ReadTextLines, LineEndSplitAcrossReadsAndLongLines) {
                                                     std::string(127, 'y'), "last"}));
 }
 
+// A line may run on for 64 KiB past its capacity and still end; one that runs on
+// further ends the text, so that a file without line ends is not read to its end.
+TEST(ReadTextLines, ARunawayLineEndsTheText) {
+    TempDrive drive('C');
+    const std::size_t limit = 64 * 1024;
+    drive.WriteFile("C:\\KEL.CFG", std::string(5 + limit, 'x') + "\r\nnext\r\n" +
+                                       std::string(6 + limit, 'y') + "\r\nlost\r\n");
+    EXPECT_EQ(ReadTextLines(drive.view(), "C:\\KEL.CFG", 4, 5).lines,
+              (std::vector<std::string>{"xxxxx", "next", "yyyyy", ""}));
+
+    // 2 GiB without a line end, made sparse: only the start is ever read.
+    const std::filesystem::path huge = drive.Host("C:\\HUGE.CFG");
+    drive.WriteFile("C:\\HUGE.CFG", "abc");
+    std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
+    const TextLinesRead read = ReadTextLines(drive.view(), "C:\\HUGE.CFG", 30, 127);
+    EXPECT_FALSE(Failed(read.failure));
+    ASSERT_EQ(read.lines.size(), 30u);
+    EXPECT_EQ(read.lines[0], "abc" + std::string(124, '\0'));
+    EXPECT_EQ(read.lines[1], "");
+}
+
 TEST(ReadTextLines, ReadOnlyFileReadsAndMissingFileFails) {
     TempDrive drive('C');
     drive.WriteFile("C:\\KEL.CFG", "a\r\n");

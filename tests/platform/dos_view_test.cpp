@@ -253,6 +253,24 @@ TEST(DosNames, MatchInAnyCaseAndAnExactMatchWins) {
     EXPECT_TRUE(IsSameHostFile(view, "C:\\KEL\\MAIN.KEL", "c:\\kel\\main.kel"));
 }
 
+// A host file KEL beside a folder kel: each use finds the entry of the kind it needs,
+// on the way to a file, at the end of a path and when changing directory.
+TEST(DosNames, AnEntryOfTheKindNeededWinsOverAnotherCase) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\KEL", "a file");
+    drive.MakeFolder("C:\\kel");
+    drive.WriteFile("C:\\kel\\KEL.CFG", "inside");
+    drive.MakeFolder("C:\\kel\\MAIN.KEL");
+    drive.WriteFile("C:\\kel\\main.kel", "main");
+    DosView& view = drive.view();
+    EXPECT_EQ(ReadTextLines(view, "C:\\KEL\\KEL.CFG", 1, 10).lines[0], "inside");
+    EXPECT_EQ(ReadTextLines(view, "C:\\KEL\\MAIN.KEL", 1, 10).lines[0], "main");
+    EXPECT_EQ(SearchFile(view, "MAIN.KEL", "C:\\KEL"), "C:\\KEL\\MAIN.KEL");
+    EXPECT_EQ(ReadTextLines(view, "C:\\KEL", 1, 10).lines[0], "a file");
+    EXPECT_EQ(ChangeDirectory(view, "C:\\KEL"), 0);
+    EXPECT_EQ(CurrentDirectory(view), "C:\\KEL");
+}
+
 TEST(MakeDirectory, NeedsTheParentAndRefusesExistingNames) {
     TempDrive drive('C');
     drive.WriteFile("C:\\KEL\\MAIN.KEL", "x");
