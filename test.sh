@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the machine lacks, builds kelconf and runs every test: once as built
-# with g++, once built with clang++ under AddressSanitizer and UndefinedBehaviorSanitizer
-# (with the fuzz targets, which replay their seeds), then each fuzz target for a bounded time.
+# with g++, then the installation and the Debian package of a Release build, once built
+# with clang++ under AddressSanitizer and UndefinedBehaviorSanitizer (with the fuzz
+# targets, which replay their seeds), then each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_dependencies.sh
@@ -11,6 +12,8 @@ werror="${KELCONF_WERROR:-OFF}"
 cmake -S . -B build -DKELCONF_WERROR="$werror" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+KELCONF_WERROR="$werror" tests/packaging/check_packaging.sh build-release
 
 CXX=clang++ cmake -S . -B build-sanitize -DKELCONF_WERROR="$werror" \
     -DKELCONF_SANITIZE=ON -DKELCONF_FUZZ=ON >/dev/null

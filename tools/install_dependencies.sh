@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs, on a Debian machine, whatever the build and the tests need and the machine lacks.
+# Installs, on a Debian machine, whatever kelconf needs and the machine lacks: with
+# --build-only what building and running need, otherwise the test tools as well.
 set -euo pipefail
+case "${1:-}" in
+    "" | --build-only) ;;
+    *) echo "usage: $0 [--build-only]" >&2; exit 64 ;;
+esac
 
 needed=()
 command -v cmake >/dev/null || needed+=(cmake)
 command -v g++ >/dev/null || needed+=(g++)
 command -v make >/dev/null || needed+=(make)
-command -v tmux >/dev/null || needed+=(tmux)
-[ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
 [ -f /usr/include/ncursesw/ncurses.h ] || needed+=(libncurses-dev)
-# The sanitized build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
-if ! command -v clang++ >/dev/null; then
-    needed+=(clang libclang-rt-dev)
-elif [ ! -f "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]; then
-    needed+=("libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev")
+[ -f /usr/include/nlohmann/json.hpp ] || needed+=(nlohmann-json3-dev)
+
+if [ "${1:-}" != --build-only ]; then
+    command -v tmux >/dev/null || needed+=(tmux)
+    [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
+    # The sanitized build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
+    if ! command -v clang++ >/dev/null; then
+        needed+=(clang libclang-rt-dev)
+    elif [ ! -f "$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]; then
+        needed+=("libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev")
+    fi
+    # The packaging check: the manual page, the completion, the Debian package and its lint.
+    command -v groff >/dev/null || needed+=(groff-base)
+    [ -f /usr/share/bash-completion/bash_completion ] || needed+=(bash-completion)
+    command -v dpkg-shlibdeps >/dev/null || needed+=(dpkg-dev)
+    command -v file >/dev/null || needed+=(file)
+    command -v lintian >/dev/null || needed+=(lintian)
 fi
 [ ${#needed[@]} -eq 0 ] && exit 0
 
