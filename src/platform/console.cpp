@@ -82,7 +82,6 @@ void WriteWithoutBreakCheck(Console& console, std::string_view text) {
     if (console.front_end != nullptr) {
         console.front_end->Transcribe(text);
     }
-    console.output_since_input.append(text);
     PutBytes(console, text);
 }
 
@@ -142,7 +141,6 @@ void EndTypedLine(Console& console, const std::string& line) {
     if (console.front_end != nullptr) {
         console.front_end->EchoLine(line);
     }
-    console.output_since_input.clear();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "platform/console.h"
@@ -130,12 +129,13 @@ FullScreenFrontEnd::~FullScreenFrontEnd() {
     }
 }
 
-void FullScreenFrontEnd::Start(const Console& console) {
+// Without the terminal the program goes on as at the end of input: it ends without
+// writing anything.
+void FullScreenFrontEnd::Start() {
     UseUtf8Locale();
     if (newterm(nullptr, stdout, stdin) == nullptr) {
-        // What was written so far was never shown: the transcript starts with it.
-        PrintAsText(console.output_since_input);
-        fallback_ = std::make_unique<StreamFrontEnd>(std::cin, std::cout, break_pending_);
+        unavailable_ = true;
+        std::fputs("kelconf: cannot take over the terminal\n", stderr);
         return;
     }
     started_ = true;
@@ -151,6 +151,13 @@ void FullScreenFrontEnd::Start(const Console& console) {
         InitialiseColourPairs(has_bright_colours_);
     }
     curs_set(1);
+}
+
+bool FullScreenFrontEnd::TakeOverTerminal() {
+    if (!started_ && !unavailable_) {
+        Start();
+    }
+    return started_;
 }
 
 void FullScreenFrontEnd::Draw(const Console& console) {
@@ -179,34 +186,23 @@ void FullScreenFrontEnd::Draw(const Console& console) {
 
 void FullScreenFrontEnd::Transcribe(std::string_view bytes) {
     unseen_output_.append(bytes);
-    if (fallback_) {
-        fallback_->Transcribe(bytes);
-    } else if (started_ && bytes.find('\a') != std::string_view::npos) {
+    if (started_ && bytes.find('\a') != std::string_view::npos) {
         beep();
     }
 }
 
-// Without curses the terminal reads the line itself, and its own echo has shown it:
-// a second echo would show every typed line twice.
+// The terminal was never told to echo: the typed line is on the screen as the model has it.
 void FullScreenFrontEnd::EchoLine(std::string_view) {}
 
 void FullScreenFrontEnd::Present(const Console& console) {
-    if (!started_ && !fallback_) {
-        Start(console);
+    if (TakeOverTerminal()) {
+        Draw(console);
     }
-    if (fallback_) {
-        fallback_->Present(console);
-        return;
-    }
-    Draw(console);
 }
 
 int FullScreenFrontEnd::ReadKey(const Console& console) {
-    if (!started_ && !fallback_) {
-        Start(console);
-    }
-    if (fallback_) {
-        return fallback_->ReadKey(console);
+    if (!TakeOverTerminal()) {
+        return kKeyEndOfInput;
     }
     // Everything written before the prompt has been seen on the screen.
     unseen_output_.clear();
@@ -243,11 +239,9 @@ bool FullScreenFrontEnd::BreakPending() {
     return break_key_pressed_ || (break_pending_ != nullptr && break_pending_());
 }
 
-void FullScreenFrontEnd::Finish(const Console& console) {
-    if (fallback_) {
-        fallback_->Finish(console);
-        return;
-    }
+// What ended the program was written after the last prompt; the restored terminal
+// shows it again, since the full screen vanishes.
+void FullScreenFrontEnd::Finish(const Console&) {
     if (started_) {
         endwin();
         started_ = false;

@@ -42,4 +42,37 @@ TEST(Terminal, BreakKeyLeavesTheCaretCVisibleAndEndsWith255) {
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
 }
 
+// Such a terminal gets the transcript: each line once below the last, the typed line
+// shown once, by the terminal's own echo.
+TEST(Terminal, ATerminalThatCannotAddressTheCursorGetsTheTranscript) {
+    for (const char* term : {"dumb", "kelconf-unknown-terminal"}) {
+        SCOPED_TRACE(term);
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+        TmuxSession session(ProgramCommandOnTerminal(drive, term));
+        session.WaitFor("Make your choice");
+
+        session.Keys("q Enter");
+
+        const std::string screen = session.WaitFor("EXIT=0");
+        const char* expected[] = {"",
+                                  "KEL Orvane Configuration",
+                                  "",
+                                  "Colors",
+                                  "Archiving programs",
+                                  "Display options",
+                                  "Editor",
+                                  "Kel directory",
+                                  "Save and quit",
+                                  "Quit",
+                                  "",
+                                  "Make your choice",
+                                  "q",
+                                  "EXIT=0"};
+        for (int i = 0; i < 14; ++i) {
+            EXPECT_EQ(ScreenLine(screen, 1 + i), expected[i]) << "row " << 1 + i << "\n" << screen;
+        }
+    }
+}
+
 }  // namespace
