@@ -2,6 +2,7 @@
 
 #include <ncurses.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/host_terminal.h"
+#include "platform/terminal_fit.h"
 #include "platform/transcript.h"
 
 namespace {
@@ -71,15 +73,15 @@ CellLook LookOf(std::uint8_t attribute, bool has_colours, bool bright_colours) {
 }
 
 bool TerminalTooSmall() {
-    return COLS < kScreenColumns || LINES < kScreenRows;
+    return !TerminalShowsScreen(COLS, LINES);
 }
 
 void ShowSizeNote() {
     erase();
-    const std::string note = "kelconf needs a terminal of at least 80x25; this one is " +
-                             std::to_string(COLS) + "x" + std::to_string(LINES) +
-                             ". Enlarge it to go on.";
-    mvaddstr(0, 0, note.c_str());
+    int row = 0;
+    for (const std::string& line : SizeNoteLines(COLS, LINES)) {
+        mvaddstr(row++, 0, line.c_str());
+    }
     refresh();
 }
 
@@ -170,17 +172,19 @@ void FullScreenFrontEnd::Draw(const Console& console) {
         erase();
         size_note_shown_ = false;
     }
-    for (int row = 1; row <= kScreenRows; ++row) {
+    const int first_row = FirstShownRow(LINES, console.cursor_row);
+    const int last_row = std::min(kScreenRows, first_row + LINES - 1);
+    for (int row = first_row; row <= last_row; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = CellAt(console, column, row);
             const CellLook look = LookOf(cell.attribute, has_colours_, has_bright_colours_);
             const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), L'\0'};
             cchar_t drawn{};
             setcchar(&drawn, glyph, look.attributes, look.pair, nullptr);
-            mvadd_wch(row - 1, column - 1, &drawn);
+            mvadd_wch(row - first_row, column - 1, &drawn);
         }
     }
-    move(console.cursor_row - 1, console.cursor_column - 1);
+    move(console.cursor_row - first_row, console.cursor_column - 1);
     refresh();
 }
 

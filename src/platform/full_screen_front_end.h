@@ -7,7 +7,8 @@
 
 // A terminal that can be drawn on: the model drawn with the DOS colours through ncurses,
 // keys read one by one. The terminal is taken over only at the first Present or ReadKey,
-// so a program that ends before any of them leaves the terminal as it was.
+// so a program that ends before any of them leaves the terminal as it was. A terminal of
+// 80x24 shows 24 of the 25 rows; a smaller one shows a note until it is enlarged.
 class FullScreenFrontEnd : public FrontEnd {
   public:
     // break_pending: the SIGINT flag, asked at every output and input; null for none.
