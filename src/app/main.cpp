@@ -28,11 +28,17 @@ DosView MakeDosView(const HostOptions& options) {
     return view;
 }
 
+// Chosen once, before anything is drawn. A terminal that cannot be drawn on gets the
+// transcript, and its own echo has already shown each typed line.
 std::unique_ptr<FrontEnd> MakeFrontEnd() {
-    if (StandardStreamsAreTerminals()) {
+    if (!StandardStreamsAreTerminals()) {
+        return std::make_unique<StreamFrontEnd>(std::cin, std::cout, BreakRequested);
+    }
+    if (TerminalCanDrawFullScreen()) {
         return MakeFullScreenFrontEnd();
     }
-    return std::make_unique<StreamFrontEnd>(std::cin, std::cout, BreakRequested);
+    return std::make_unique<StreamFrontEnd>(std::cin, std::cout, BreakRequested,
+                                            LineEcho::kShownByTerminal);
 }
 
 void WriteScreenDump(const std::string& file, const Console& console) {

@@ -12,10 +12,10 @@ constexpr char kBackspace = 8;
 constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
 
-int CellIndex(int column, int row) {
+std::size_t CellIndex(int column, int row) {
     const int clamped_column = std::clamp(column, 1, kScreenColumns);
     const int clamped_row = std::clamp(row, 1, kScreenRows);
-    return (clamped_row - 1) * kScreenColumns + (clamped_column - 1);
+    return static_cast<std::size_t>((clamped_row - 1) * kScreenColumns + (clamped_column - 1));
 }
 
 void BlankRow(Console& console, int row) {
@@ -82,7 +82,6 @@ void WriteWithoutBreakCheck(Console& console, std::string_view text) {
     if (console.front_end != nullptr) {
         console.front_end->Transcribe(text);
     }
-    console.output_since_input.append(text);
     PutBytes(console, text);
 }
 
@@ -142,7 +141,6 @@ void EndTypedLine(Console& console, const std::string& line) {
     if (console.front_end != nullptr) {
         console.front_end->EchoLine(line);
     }
-    console.output_since_input.clear();
 }
 
 }  // namespace
@@ -187,7 +185,7 @@ void WriteLine(Console& console, std::string_view text) {
 void WriteNumber(Console& console, long long value, int width) {
     std::string text = std::to_string(value);
     if (static_cast<int>(text.size()) < width) {
-        text.insert(0, width - text.size(), ' ');
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
     }
     WriteText(console, text);
 }

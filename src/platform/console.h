@@ -33,8 +33,7 @@ struct Console {
     int cursor_column = 1;
     int cursor_row = 1;
     std::uint8_t text_attribute = kLightGreyOnBlack;
-    std::string output_since_input;  // what was written after the last typed line
-    FrontEnd* front_end = nullptr;   // may be null: output then only reaches the model
+    FrontEnd* front_end = nullptr;  // may be null: output then only reaches the model
 };
 
 Cell& CellAt(Console& console, int column, int row);

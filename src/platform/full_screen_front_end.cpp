@@ -2,14 +2,15 @@
 
 #include <ncurses.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/host_terminal.h"
+#include "platform/terminal_fit.h"
 #include "platform/transcript.h"
 
 namespace {
@@ -72,15 +73,15 @@ CellLook LookOf(std::uint8_t attribute, bool has_colours, bool bright_colours) {
 }
 
 bool TerminalTooSmall() {
-    return COLS < kScreenColumns || LINES < kScreenRows;
+    return !TerminalShowsScreen(COLS, LINES);
 }
 
 void ShowSizeNote() {
     erase();
-    const std::string note = "kelconf needs a terminal of at least 80x25; this one is " +
-                             std::to_string(COLS) + "x" + std::to_string(LINES) +
-                             ". Enlarge it to go on.";
-    mvaddstr(0, 0, note.c_str());
+    int row = 0;
+    for (const std::string& line : SizeNoteLines(COLS, LINES)) {
+        mvaddstr(row++, 0, line.c_str());
+    }
     refresh();
 }
 
@@ -130,12 +131,13 @@ FullScreenFrontEnd::~FullScreenFrontEnd() {
     }
 }
 
-void FullScreenFrontEnd::Start(const Console& console) {
+// Without the terminal the program goes on as at the end of input: it ends without
+// writing anything.
+void FullScreenFrontEnd::Start() {
     UseUtf8Locale();
     if (newterm(nullptr, stdout, stdin) == nullptr) {
-        // What was written so far was never shown: the transcript starts with it.
-        PrintAsText(console.output_since_input);
-        fallback_ = std::make_unique<StreamFrontEnd>(std::cin, std::cout, break_pending_);
+        unavailable_ = true;
+        std::fputs("kelconf: cannot take over the terminal\n", stderr);
         return;
     }
     started_ = true;
@@ -153,6 +155,13 @@ void FullScreenFrontEnd::Start(const Console& console) {
     curs_set(1);
 }
 
+bool FullScreenFrontEnd::TakeOverTerminal() {
+    if (!started_ && !unavailable_) {
+        Start();
+    }
+    return started_;
+}
+
 void FullScreenFrontEnd::Draw(const Console& console) {
     if (TerminalTooSmall()) {
         ShowSizeNote();
@@ -163,50 +172,41 @@ void FullScreenFrontEnd::Draw(const Console& console) {
         erase();
         size_note_shown_ = false;
     }
-    for (int row = 1; row <= kScreenRows; ++row) {
+    const int first_row = FirstShownRow(LINES, console.cursor_row);
+    const int last_row = std::min(kScreenRows, first_row + LINES - 1);
+    for (int row = first_row; row <= last_row; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = CellAt(console, column, row);
             const CellLook look = LookOf(cell.attribute, has_colours_, has_bright_colours_);
             const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.character)), L'\0'};
             cchar_t drawn{};
             setcchar(&drawn, glyph, look.attributes, look.pair, nullptr);
-            mvadd_wch(row - 1, column - 1, &drawn);
+            mvadd_wch(row - first_row, column - 1, &drawn);
         }
     }
-    move(console.cursor_row - 1, console.cursor_column - 1);
+    move(console.cursor_row - first_row, console.cursor_column - 1);
     refresh();
 }
 
 void FullScreenFrontEnd::Transcribe(std::string_view bytes) {
     unseen_output_.append(bytes);
-    if (fallback_) {
-        fallback_->Transcribe(bytes);
-    } else if (started_ && bytes.find('\a') != std::string_view::npos) {
+    if (started_ && bytes.find('\a') != std::string_view::npos) {
         beep();
     }
 }
 
-// Without curses the terminal reads the line itself, and its own echo has shown it:
-// a second echo would show every typed line twice.
+// The terminal was never told to echo: the typed line is on the screen as the model has it.
 void FullScreenFrontEnd::EchoLine(std::string_view) {}
 
 void FullScreenFrontEnd::Present(const Console& console) {
-    if (!started_ && !fallback_) {
-        Start(console);
+    if (TakeOverTerminal()) {
+        Draw(console);
     }
-    if (fallback_) {
-        fallback_->Present(console);
-        return;
-    }
-    Draw(console);
 }
 
 int FullScreenFrontEnd::ReadKey(const Console& console) {
-    if (!started_ && !fallback_) {
-        Start(console);
-    }
-    if (fallback_) {
-        return fallback_->ReadKey(console);
+    if (!TakeOverTerminal()) {
+        return kKeyEndOfInput;
     }
     // Everything written before the prompt has been seen on the screen.
     unseen_output_.clear();
@@ -243,11 +243,9 @@ bool FullScreenFrontEnd::BreakPending() {
     return break_key_pressed_ || (break_pending_ != nullptr && break_pending_());
 }
 
-void FullScreenFrontEnd::Finish(const Console& console) {
-    if (fallback_) {
-        fallback_->Finish(console);
-        return;
-    }
+// What ended the program was written after the last prompt; the restored terminal
+// shows it again, since the full screen vanishes.
+void FullScreenFrontEnd::Finish(const Console&) {
     if (started_) {
         endwin();
         started_ = false;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "platform/front_end.h"
-#include "platform/stream_front_end.h"
 
-// A terminal: the model drawn with the DOS colours through ncurses, keys read one by
-// one. The terminal is taken over only at the first Present or ReadKey, so a program
-// that ends before any of them leaves the terminal as it was.
+// A terminal that can be drawn on: the model drawn with the DOS colours through ncurses,
+// keys read one by one. The terminal is taken over only at the first Present or ReadKey,
+// so a program that ends before any of them leaves the terminal as it was. A terminal of
+// 80x24 shows 24 of the 25 rows; a smaller one shows a note until it is enlarged.
 class FullScreenFrontEnd : public FrontEnd {
   public:
     // break_pending: the SIGINT flag, asked at every output and input; null for none.
@@ -25,20 +25,20 @@ class FullScreenFrontEnd : public FrontEnd {
     void Finish(const Console& console) override;
 
   private:
-    void Start(const Console& console);
+    void Start();
+    bool TakeOverTerminal();
     void Draw(const Console& console);
 
     bool (*break_pending_)();
     bool started_ = false;
+    bool unavailable_ = false;  // the terminal could not be taken over
     bool break_key_pressed_ = false;
     bool size_note_shown_ = false;
     bool has_colours_ = false;
     bool has_bright_colours_ = false;
-    // Output written since the last key was asked for: what ended the program, which is
-    // printed again once the terminal is restored.
+    // Output written since the last key was asked for: what ended the program (the "^C",
+    // a runtime error, a file not found), which is printed again once the terminal is restored.
     std::string unseen_output_;
-    // Where the terminal cannot be taken over, the dialogue goes on as a transcript.
-    std::unique_ptr<StreamFrontEnd> fallback_;
 };
 
 // The full-screen front end with the SIGINT flag as its break.

@@ -4,6 +4,11 @@
 // full-screen front end can run.
 bool StandardStreamsAreTerminals();
 
+// True when terminfo knows the terminal that TERM names and says that it can move the
+// cursor to any cell and clear the screen, which the full-screen front end needs. A
+// dumb terminal (an editor's shell buffer) or an unknown one cannot.
+bool TerminalCanDrawFullScreen();
+
 // Catches SIGINT as the break key. The handler sets a flag and puts an empty input in
 // place of standard input; it is installed without SA_RESTART, so that a read blocked
 // on the keyboard returns at once, and a read begun just after the signal finds the end.

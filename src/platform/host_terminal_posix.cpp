@@ -9,6 +9,10 @@
 
 #include "platform/host_terminal.h"
 
+// Last: the terminfo header defines macros named as capabilities ("lines", "columns").
+#include <curses.h>
+#include <term.h>
+
 namespace {
 
 volatile sig_atomic_t break_signalled = 0;
@@ -26,10 +30,25 @@ void NoteBreak(int) {
     errno = saved_errno;
 }
 
+bool HasStringCapability(const char* name) {
+    const char* value = ::tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
 }  // namespace
 
 bool StandardStreamsAreTerminals() {
     return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool TerminalCanDrawFullScreen() {
+    int status = 0;
+    if (::setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        return false;
+    }
+    const bool can_draw = HasStringCapability("cup") && HasStringCapability("clear");
+    ::del_curterm(cur_term);
+    return can_draw;
 }
 
 void InstallBreakHandler() {

@@ -25,15 +25,18 @@ std::string TypedBytesOf(std::string utf8_line) {
 
 }  // namespace
 
-StreamFrontEnd::StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)())
-    : in_(in), out_(out), break_pending_(break_pending) {}
+StreamFrontEnd::StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)(),
+                               LineEcho echo)
+    : in_(in), out_(out), break_pending_(break_pending), echo_(echo) {}
 
 void StreamFrontEnd::Transcribe(std::string_view bytes) {
     out_ << TranscriptText(bytes);
 }
 
 void StreamFrontEnd::EchoLine(std::string_view line) {
-    out_ << Cp437ToUtf8(line) << '\n';
+    if (echo_ == LineEcho::kTranscribed) {
+        out_ << Cp437ToUtf8(line) << '\n';
+    }
 }
 
 void StreamFrontEnd::Present(const Console&) {

@@ -74,7 +74,6 @@ TEST(ConsoleReadLine, EchoesIntoTheModelOnlyAndEndsTheRow) {
     EXPECT_EQ(ScreenRowText(scripted.console, 1).substr(0, 9), "Name: ab ");
     EXPECT_EQ(scripted.front_end.transcribed, "Name: ");
     EXPECT_EQ(scripted.front_end.echoed, std::vector<std::string>{"ab"});
-    EXPECT_EQ(scripted.console.output_since_input, "");
     EXPECT_EQ(scripted.console.cursor_column, 1);
     EXPECT_EQ(scripted.console.cursor_row, 2);
 }
@@ -159,7 +158,6 @@ TEST(ConsoleReadLine, TheBreakKeyShowsCaretCAndEndsWith255) {
     WriteText(scripted.console, "Choice: ");
     EXPECT_EQ(ProgramEndStatus(scripted.console), 255);
     EXPECT_EQ(scripted.front_end.transcribed, "Choice: ^C\r\n");
-    EXPECT_EQ(scripted.console.output_since_input, "Choice: ^C\r\n");
     EXPECT_EQ(ScreenRowText(scripted.console, 1).substr(0, 12), "Choice: a^C ");
     EXPECT_TRUE(scripted.front_end.echoed.empty());
     EXPECT_EQ(scripted.console.cursor_row, 2);
@@ -189,7 +187,6 @@ TEST(ConsoleReadLine, TheEndOfInputEndsWith255WritingNothing) {
     WriteText(scripted.console, "Name: ");
     EXPECT_EQ(ProgramEndStatus(scripted.console), 255);
     EXPECT_EQ(scripted.front_end.transcribed, "Name: ");
-    EXPECT_EQ(scripted.console.output_since_input, "Name: ");
     EXPECT_TRUE(scripted.front_end.echoed.empty());
 }
 
@@ -198,6 +195,5 @@ TEST(ConsoleReadLine, WithoutAFrontEndOutputReachesTheModelAndReadingEnds) {
     WriteLine(console, "shown");
     FlushOutput(console);
     EXPECT_EQ(ScreenRowText(console, 1).substr(0, 6), "shown ");
-    EXPECT_EQ(console.output_since_input, "shown\r\n");
     EXPECT_EQ(ProgramEndStatus(console), 255);
 }

@@ -2,56 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <iostream>
-#include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/program_end.h"
+#include "support/terminal_type.h"
 
-namespace {
-
-// A terminal type that curses has no description of, with the standard streams taken
-// over by strings, all given back when the test ends.
-struct UnknownTerminal {
-    UnknownTerminal(const std::string& typed) : input(typed) {
-        if (const char* term = std::getenv("TERM")) {
-            old_term = term;
-        }
-        ::setenv("TERM", "kelconf-unknown-terminal", 1);
-        old_in = std::cin.rdbuf(input.rdbuf());
-        old_out = std::cout.rdbuf(output.rdbuf());
-    }
-    ~UnknownTerminal() {
-        std::cin.rdbuf(old_in);
-        std::cout.rdbuf(old_out);
-        if (old_term) {
-            ::setenv("TERM", old_term->c_str(), 1);
-        } else {
-            ::unsetenv("TERM");
-        }
-    }
-
-    std::istringstream input;
-    std::ostringstream output;
-    std::streambuf* old_in = nullptr;
-    std::streambuf* old_out = nullptr;
-    std::optional<std::string> old_term;
-};
-
-}  // namespace
-
-TEST(FullScreenFrontEnd, WithoutCursesTheTerminalsOwnEchoIsTheOnlyOne) {
-    UnknownTerminal terminal("typed\n");
+// The program asks terminfo before it chooses the full screen, so this is rare: a terminal
+// that still cannot be taken over ends the program as the end of input does, and what was
+// written is printed where the screen would have been.
+TEST(FullScreenFrontEnd, ATerminalThatCannotBeTakenOverEndsTheProgramAsTheInputsEnd) {
+    ScopedTerminalType type("kelconf-unknown-terminal");
     FullScreenFrontEnd front_end;
     Console console;
     console.front_end = &front_end;
-    front_end.Present(console);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
 
     WriteText(console, "Name: ");
-    EXPECT_EQ(ReadLine(console, 79), "typed");
-    WriteLine(console, "done");
+    int exit_status = 0;
+    try {
+        ReadLine(console, 79);
+    } catch (const ProgramEnd& end) {
+        exit_status = end.exit_status;
+    }
     front_end.Finish(console);
-    EXPECT_EQ(terminal.output.str(), "Name: done\n");
+
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Name: ");
+    EXPECT_EQ(exit_status, 255);
+    EXPECT_NE(errors.find("kelconf: cannot take over the terminal"), std::string::npos) << errors;
 }

@@ -27,11 +27,11 @@ int session_count = 0;
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& command)
+TmuxSession::TmuxSession(const std::string& command, TerminalSize size)
     : socket_("kelconf-test-" + std::to_string(::getpid()) + "-" +
               std::to_string(++session_count)) {
-    Tmux("new-session -d -x 80 -y 25 -s main " +
-         ShellQuoted(command + "; echo EXIT=$?; exec sleep 600"));
+    Tmux("new-session -d -x " + std::to_string(size.columns) + " -y " + std::to_string(size.rows) +
+         " -s main " + ShellQuoted(command + "; echo EXIT=$?; exec sleep 600"));
 }
 
 TmuxSession::~TmuxSession() {
@@ -60,6 +60,11 @@ std::string TmuxSession::WaitFor(const std::string& text) {
     return screen;
 }
 
+void TmuxSession::Resize(TerminalSize size) {
+    Tmux("resize-window -t main -x " + std::to_string(size.columns) + " -y " +
+         std::to_string(size.rows));
+}
+
 std::string TmuxSession::Tmux(const std::string& arguments) {
     return Shell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
 }
@@ -80,7 +85,12 @@ std::string ScreenLine(const std::string& screen, int row) {
     return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
+std::string ProgramCommandOnTerminal(const TempDrive& drive, const std::string& term) {
+    return "cd " + ShellQuoted(drive.Host("C:\\KEL").string()) + " && TERM=" + ShellQuoted(term) +
+           " " + std::string(KELCONF_PROGRAM) +
+           " --drive C=" + ShellQuoted(drive.Root('C').string());
+}
+
 std::string FullScreenProgramCommand(const TempDrive& drive) {
-    return "cd " + ShellQuoted(drive.Host("C:\\KEL").string()) + " && TERM=xterm-256color " +
-           std::string(KELCONF_PROGRAM) + " --drive C=" + ShellQuoted(drive.Root('C').string());
+    return ProgramCommandOnTerminal(drive, "xterm-256color");
 }
