@@ -4,11 +4,10 @@
 #include <string>
 
 #include "install/launcher_image.h"
+#include "platform/bounded_text.h"
 #include "platform/dos_text.h"
 
 namespace {
-
-constexpr int kAnswerCapacity = 79;
 
 bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -74,7 +73,7 @@ void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& s
 
     for (;;) {
         WritePathPrompt(console, shown);
-        std::string answer = ReadLine(console, kAnswerCapacity);
+        std::string answer = ReadLine(console, kPathCapacity);
         if (answer.empty()) {
             answer = shown;
         }

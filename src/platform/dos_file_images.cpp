@@ -1,7 +1,8 @@
+#include "platform/dos_file_images.h"
+
 #include <cstdio>
 
 #include "platform/dos_path.h"
-#include "platform/dos_view.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -178,10 +179,11 @@ IoFailure WriteByteImage(DosView& view, std::string_view path,
     return FailureOf(FileService::kWriteByteImage, WriteDosFile(view, path, bytes));
 }
 
-TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count, int capacity) {
+TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
+                            std::size_t capacity) {
     TextLineReader reader;
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
-    reader.capacity = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+    reader.capacity = capacity;
     const HostFileResult result =
         ReadDosFile(view, path, HostOpenMode::kReadOnly,
                     [&](HostFile& file) { return ReadLines(file, reader); });

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/dos_text.h"
 #include "platform/host_files_posix.h"
 
 namespace {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/bounded_text.h"
 #include "platform/dos_path.h"
+#include "platform/dos_text.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -118,11 +120,15 @@ std::string CurrentDirectory(const DosView& view) {
     return ExpandPath(view, std::string{view.current_drive, ':'});
 }
 
+std::string SearchListFromCurrentDirectory(const DosView& view, std::string_view rest) {
+    return Bounded(CurrentDirectory(view) + ";" + std::string(rest), kLineCapacity);
+}
+
 std::string GetEnvironment(const DosView& view, std::string_view name) {
     if (UpperCaseAscii(name) != "PATH") {
         return {};
     }
-    return view.path_variable.substr(0, kSearchListCapacity);
+    return Bounded(view.path_variable, kLineCapacity);
 }
 
 std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list) {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/io_failure.h"
+#include "platform/dos_errors.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
 #include "platform/host_files_posix.h"
 #include "support/temp_drive.h"
