@@ -45,14 +45,14 @@ bool AnswersYes(Console& console) {
 
 // True when the answer names a directory that could be entered or was created.
 bool AcceptDirectory(Console& console, DosView& view, const std::string& answer) {
-    if (ChangeDirectory(view, answer) == 0) {
+    if (!Failed(ChangeDirectory(view, answer))) {
         return true;
     }
     WriteLine(console, "Directory doesn't exist, create (y/n)");
     if (!AnswersYes(console)) {
         return false;
     }
-    if (MakeDirectory(view, answer) == 0) {
+    if (!Failed(MakeDirectory(view, answer))) {
         return true;
     }
     WriteText(console, "Can't create ");

@@ -20,12 +20,8 @@ constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfText = 26;
 constexpr std::size_t kReadChunk = 4096;
 
-bool Done(const HostFileResult& result) {
-    return result.error_number == kDosNone;
-}
-
 IoFailure FailureOf(FileService service, const HostFileResult& result) {
-    if (Done(result)) {
+    if (!Failed(result)) {
         return {};
     }
     char location[16];
@@ -74,7 +70,7 @@ HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::u
         std::size_t count = 0;
         const HostFileResult result =
             ReadHostFile(file, bytes.data() + total, capacity - total, count);
-        if (!Done(result)) {
+        if (Failed(result)) {
             return result;
         }
         if (count == 0) {
@@ -129,7 +125,7 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
     while (!reader.ended) {
         std::size_t count = 0;
         const HostFileResult result = ReadHostFile(file, buffer, sizeof buffer, count);
-        if (!Done(result)) {
+        if (Failed(result)) {
             return result;
         }
         if (count == 0) {
@@ -150,14 +146,14 @@ HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenM
     std::filesystem::path host;
     HostFile file;
     HostFileResult result = LocateForReading(view, path, host);
-    if (Done(result)) {
+    if (!Failed(result)) {
         result = OpenHostFile(file, host, mode);
     }
-    if (Done(result)) {
+    if (!Failed(result)) {
         result = read(file);
     }
     const HostFileResult closed = CloseHostFile(file);
-    return Done(result) ? closed : result;
+    return Failed(result) ? result : closed;
 }
 
 }  // namespace

@@ -79,10 +79,6 @@ std::string FindDosEntry(const std::filesystem::path& folder, const std::string&
     return found;
 }
 
-bool IsHostFolder(const std::filesystem::path& path) {
-    return StatHostEntry(path).kind == HostEntryKind::kFolder;
-}
-
 }  // namespace
 
 bool IsValidDosName(std::string_view name) {
