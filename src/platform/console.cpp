@@ -14,10 +14,10 @@ constexpr char kBackspace = 8;
 constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
 
-int CellIndex(int column, int row) {
+std::size_t CellIndex(int column, int row) {
     const int clamped_column = std::clamp(column, 1, kScreenColumns);
     const int clamped_row = std::clamp(row, 1, kScreenRows);
-    return (clamped_row - 1) * kScreenColumns + (clamped_column - 1);
+    return static_cast<std::size_t>((clamped_row - 1) * kScreenColumns + (clamped_column - 1));
 }
 
 void BlankRow(Console& console, int row) {
@@ -188,8 +188,9 @@ void WriteLine(Console& console, std::string_view text) {
 
 void WriteNumber(Console& console, long long value, int width) {
     std::string text = std::to_string(value);
-    if (static_cast<int>(text.size()) < width) {
-        text.insert(0, width - text.size(), ' ');
+    const std::size_t field = width > 0 ? static_cast<std::size_t>(width) : 0;
+    if (text.size() < field) {
+        text.insert(0, field - text.size(), ' ');
     }
     WriteText(console, text);
 }

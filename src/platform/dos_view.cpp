@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kDriveCount = 26;
+constexpr std::size_t kDriveCount = 26;
 
 std::filesystem::path CanonicalHostPath(const std::filesystem::path& path) {
     std::error_code error;
@@ -53,7 +53,7 @@ bool DosDirectoryWithin(const std::vector<std::string>& root, const std::vector<
 }
 
 void MakeLowestDriveCurrent(DosView& view) {
-    for (int index = 0; index < kDriveCount; ++index) {
+    for (std::size_t index = 0; index < kDriveCount; ++index) {
         if (view.drives[index].mapped) {
             view.current_drive = static_cast<char>('A' + index);
             view.drives[index].current_directory = "\\";
@@ -91,10 +91,10 @@ void MapDrive(DosView& view, char letter, const std::filesystem::path& root) {
 
 void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
     const std::vector<std::string> place = HostComponents(CanonicalHostPath(working_directory));
-    int best_index = -1;
+    std::size_t best_index = kDriveCount;  // none yet
     std::size_t best_depth = 0;
     std::string best_directory;
-    for (int index = 0; index < kDriveCount; ++index) {
+    for (std::size_t index = 0; index < kDriveCount; ++index) {
         const DosDrive& drive = view.drives[index];
         if (!drive.mapped) {
             continue;
@@ -102,13 +102,13 @@ void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
         const std::vector<std::string> root = HostComponents(CanonicalHostPath(drive.root));
         std::string directory;
         if (DosDirectoryWithin(root, place, directory) &&
-            (best_index < 0 || root.size() > best_depth)) {
+            (best_index == kDriveCount || root.size() > best_depth)) {
             best_index = index;
             best_depth = root.size();
             best_directory = directory;
         }
     }
-    if (best_index < 0) {
+    if (best_index == kDriveCount) {
         MakeLowestDriveCurrent(view);
         return;
     }
