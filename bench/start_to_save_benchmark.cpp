@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "demo_installation.h"
+#include "platform/dos_file_images.h"
 #include "platform/stream_front_end.h"
 
 namespace {

@@ -14,7 +14,7 @@ constexpr const char* kMustBeIn = "must be in the current directory or in ";
 bool ExpandFound(Console& console, const DosView& view, const std::string& found,
                  std::string& path) {
     path = ExpandPath(view, found);
-    if (path.size() <= static_cast<std::size_t>(kPathCapacity)) {
+    if (path.size() <= kPathCapacity) {
         return true;
     }
     WriteLine(console, path + " is a path longer than 79 characters");

@@ -13,6 +13,7 @@
 #include "platform/full_screen_front_end.h"
 #include "platform/host_terminal.h"
 #include "platform/program_end.h"
+#include "platform/screen_dump.h"
 #include "platform/stream_front_end.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include "dialogs/command_templates.h"
 #include "install/archiver_entries.h"
 #include "install/main_image.h"
+#include "platform/bounded_text.h"
 #include "platform/dos_text.h"
 
 namespace {
 
 constexpr int kExtensionLength = 3;
-constexpr int kExtensionAnswerCapacity = 255;
-constexpr int kLetterAnswerCapacity = 1;
+constexpr std::size_t kLetterAnswerCapacity = 1;
 
 // The extensions while the dialogue runs; the main image gets them back on leaving.
 struct ExtensionTable {
@@ -241,10 +241,10 @@ void ArchiverTableDialogue(Console& console, const DosView& view, InstallationSt
 // A short answer is padded with blanks, so that the same answer always gives the
 // same four bytes.
 void ReadExtension(Console& console, ExtensionSlot& slot) {
-    std::string answer = ReadLine(console, kExtensionAnswerCapacity);
+    std::string answer = ReadLine(console, kLineCapacity);
     while (answer.size() > kExtensionLength) {
         WriteLine(console, "not a correct ext. Try again");
-        answer = ReadLine(console, kExtensionAnswerCapacity);
+        answer = ReadLine(console, kLineCapacity);
     }
     answer.resize(kExtensionLength, ' ');
     for (int i = 0; i < kExtensionLength; ++i) {

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "platform/bounded_text.h"
+
 namespace {
 
-constexpr int kAnswerCapacity = 255;
 constexpr int kChartRows = 8;
 constexpr int kChartColumns = 16;
 constexpr int kChartFieldWidth = 3;
@@ -102,7 +103,7 @@ void PromptColourValue(Console& console, std::uint8_t& entry) {
     WriteText(console, "] :");
     FlushOutput(console);
     for (;;) {
-        const std::string line = ReadLine(console, kAnswerCapacity);
+        const std::string line = ReadLine(console, kLineCapacity);
         if (line.empty()) {
             return;
         }

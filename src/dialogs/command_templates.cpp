@@ -11,10 +11,6 @@
 
 namespace {
 
-// A command typed for an archiver is kept to what KEL's own command line holds.
-constexpr std::size_t kTypedCommandLimit = 79;
-constexpr std::size_t kShownTemplateCapacity = 255;
-
 struct Keyword {
     std::string_view typed;  // looked for in capitals
     std::string_view shown;
@@ -42,23 +38,25 @@ std::string EncodeKeywords(std::string command) {
 }
 
 std::string DecodePlaceholders(const std::string& command_template) {
-    std::string shown = Bounded(command_template, kShownTemplateCapacity);
+    std::string shown = Bounded(command_template, kLineCapacity);
     for (auto keyword = std::rbegin(kKeywords); keyword != std::rend(kKeywords); ++keyword) {
         const std::size_t position = shown.find(keyword->code);
         if (position != std::string::npos) {
             shown.replace(position, 1, keyword->shown);
-            shown = Bounded(std::move(shown), kShownTemplateCapacity);
+            shown = Bounded(std::move(shown), kLineCapacity);
         }
     }
     return shown;
 }
 
+// A command typed for an archiver is kept to what KEL's own command line holds, the
+// length of a path.
 void ReadCommandTemplate(Console& console, const DosView& view, std::string& command_template,
                          EmptyAnswer empty_answer) {
-    std::string command = Bounded(ReadProgramCommand(console, view), kTypedCommandLimit);
+    std::string command = Bounded(ReadProgramCommand(console, view), kPathCapacity);
     while (command.empty() && empty_answer == EmptyAnswer::kRefused) {
         WriteLine(console, "You must type something !");
-        command = Bounded(ReadProgramCommand(console, view), kTypedCommandLimit);
+        command = Bounded(ReadProgramCommand(console, view), kPathCapacity);
     }
     if (command.empty()) {
         return;

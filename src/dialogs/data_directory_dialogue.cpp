@@ -4,11 +4,10 @@
 #include <string>
 
 #include "install/launcher_image.h"
+#include "platform/bounded_text.h"
 #include "platform/dos_text.h"
 
 namespace {
-
-constexpr int kAnswerCapacity = 79;
 
 bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -46,14 +45,14 @@ bool AnswersYes(Console& console) {
 
 // True when the answer names a directory that could be entered or was created.
 bool AcceptDirectory(Console& console, DosView& view, const std::string& answer) {
-    if (ChangeDirectory(view, answer) == 0) {
+    if (!Failed(ChangeDirectory(view, answer))) {
         return true;
     }
     WriteLine(console, "Directory doesn't exist, create (y/n)");
     if (!AnswersYes(console)) {
         return false;
     }
-    if (MakeDirectory(view, answer) == 0) {
+    if (!Failed(MakeDirectory(view, answer))) {
         return true;
     }
     WriteText(console, "Can't create ");
@@ -74,7 +73,7 @@ void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& s
 
     for (;;) {
         WritePathPrompt(console, shown);
-        std::string answer = ReadLine(console, kAnswerCapacity);
+        std::string answer = ReadLine(console, kPathCapacity);
         if (answer.empty()) {
             answer = shown;
         }

@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bounded_text.h"
+
 namespace {
 
-constexpr int kAnswerCapacity = 255;
 constexpr int kSortOrderCount = 5;  // the orders that have a meaning
 
 constexpr const char* kCurrentSortLines[kSortOrderCount] = {
@@ -45,7 +46,7 @@ template <typename Accept>
 void ReadAnswer(Console& console, Accept accept) {
     FlushOutput(console);
     for (;;) {
-        const std::string line = ReadLine(console, kAnswerCapacity);
+        const std::string line = ReadLine(console, kLineCapacity);
         if (line.empty() || accept(line)) {
             return;
         }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kEditorCommandCapacity = 79;
-
 void ShowEditor(Console& console, const std::string& editor_text) {
     WriteLine(console, "Warning!! If you are not using Q.COM as an editor you are not able to");
     WriteLine(console, "view the archiving files!");
@@ -25,7 +23,7 @@ void EditorProgramDialogue(Console& console, const DosView& view, InstallationSt
     // A slot without a NUL in its 80 bytes shows its first 79 characters.
     ShowEditor(console, EditorText(state.main_image));
 
-    const std::string answer = Bounded(ReadProgramCommand(console, view), kEditorCommandCapacity);
+    const std::string answer = Bounded(ReadProgramCommand(console, view), kPathCapacity);
     if (answer.empty()) {
         return;
     }

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int kTypedLineCapacity = 255;
-constexpr std::size_t kProgramCommandCapacity = 255;
-
 // The forms of the name in the order they are tried; each form is looked for in
 // every place of the list before the next one is tried.
 constexpr std::string_view kNameEndings[] = {"", ".COM", ".EXE"};
@@ -25,7 +22,7 @@ std::string FindProgram(const DosView& view, const std::string& program_name) {
         SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH"));
     for (std::string_view ending : kNameEndings) {
         const std::string name = program_name + std::string(ending);
-        if (name.size() > static_cast<std::size_t>(kPathCapacity)) {
+        if (name.size() > kPathCapacity) {
             continue;
         }
         const std::string found = SearchWholeFile(view, name, search_list);
@@ -40,7 +37,7 @@ std::string FindProgram(const DosView& view, const std::string& program_name) {
 
 std::string ReadProgramCommand(Console& console, const DosView& view) {
     for (;;) {
-        const std::string line = ReadLine(console, kTypedLineCapacity);
+        const std::string line = ReadLine(console, kLineCapacity);
         if (line.empty()) {
             return {};
         }
@@ -54,6 +51,6 @@ std::string ReadProgramCommand(Console& console, const DosView& view) {
             WriteLine(console, "Program not found, try again");
             continue;
         }
-        return Bounded(ExpandPath(view, found) + " " + arguments, kProgramCommandCapacity);
+        return Bounded(ExpandPath(view, found) + " " + arguments, kLineCapacity);
     }
 }

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/bounded_text.h"
+#include "platform/dos_file_images.h"
+
 namespace {
 
 constexpr int kLinesPerEntry = 3;
 
 // Entries 0 to the last index, never more than the ten that exist.
 int EntryCount(int last_index) {
-    return std::clamp(last_index + 1, 0, kArchiverEntryCount);
+    return std::clamp(last_index + 1, 0, kMaximumExtensions);
 }
 
 }  // namespace
@@ -27,9 +30,9 @@ ArchiverEntriesLoad LoadArchiverEntries(const DosView& view, const std::string& 
     for (int i = 0; i < entry_count; ++i) {
         const auto line = read.lines.begin() + kLinesPerEntry * i;
         ArchiverEntry& entry = load.entries[static_cast<std::size_t>(i)];
-        entry.extract_command = line[0].substr(0, kTemplateCapacity);
-        entry.second_command = line[1].substr(0, kTemplateCapacity);
-        entry.third_command = line[2].substr(0, kTemplateCapacity);
+        entry.extract_command = Bounded(line[0], kTemplateCapacity);
+        entry.second_command = Bounded(line[1], kTemplateCapacity);
+        entry.third_command = Bounded(line[2], kTemplateCapacity);
     }
     return load;
 }

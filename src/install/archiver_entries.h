@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "install/extension_count.h"
 #include "platform/dos_view.h"
-
-inline constexpr int kTemplateCapacity = 127;
-inline constexpr int kArchiverEntryCount = 10;
 
 // Placeholder codes inside a command template.
 inline constexpr char kArchiveNameCode = static_cast<char>(0x9D);
@@ -21,7 +19,7 @@ struct ArchiverEntry {
     std::string third_command;   // add-directory command
 };
 
-using ArchiverEntries = std::array<ArchiverEntry, kArchiverEntryCount>;
+using ArchiverEntries = std::array<ArchiverEntry, kMaximumExtensions>;
 
 struct ArchiverEntriesLoad {
     ArchiverEntries entries;

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "install/whole_image.h"
+#include "platform/bounded_text.h"
+#include "platform/dos_file_images.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ PathSlot FindPathSlot(const LauncherImage& launcher) {
         return DamagedSlot("has no drive letter and colon before MAIN.KEL");
     }
     const std::size_t drive_position = colon - 2;
-    if (marker_position - drive_position > static_cast<std::size_t>(kPathCapacity)) {
+    if (marker_position - drive_position > kPathCapacity) {
         return DamagedSlot("has a directory longer than 79 characters before MAIN.KEL");
     }
     PathSlot slot;

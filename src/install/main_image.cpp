@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "install/whole_image.h"
+#include "platform/bounded_text.h"
+#include "platform/dos_file_images.h"
 
 namespace {
 
@@ -26,10 +28,10 @@ void StoreSlotText(MainImage& main_image, int slot_offset, const std::string& te
     if (!HoldsSlot(main_image, slot_offset)) {
         return;
     }
-    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(kSlotSize - 1));
+    const std::string stored = Bounded(text, static_cast<std::size_t>(kSlotSize - 1));
     const auto first = main_image.bytes.begin() + main_image.settings_block + slot_offset;
-    std::copy(text.begin(), text.begin() + static_cast<long>(length), first);
-    first[static_cast<long>(length)] = 0;
+    const auto end = std::copy(stored.begin(), stored.end(), first);
+    *end = 0;
 }
 
 std::string CheckExtensionTable(const std::vector<std::uint8_t>& bytes) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "install/extension_count.h"
 #include "platform/dos_view.h"
 
 // MAIN.KEL is read whole, up to this size; a larger file is refused. The config
@@ -16,7 +17,6 @@ inline constexpr int kColourCount = 8;
 inline constexpr int kLastIndexOffset = 11;
 inline constexpr int kExtensionTableOffset = 12;  // slot i at 12 + 4i
 inline constexpr int kExtensionSlotSize = 4;
-inline constexpr int kMaximumExtensions = 10;
 inline constexpr int kEditorSlotOffset = 0;      // from the settings block
 inline constexpr int kDirectorySlotOffset = 80;  // from the settings block
 inline constexpr int kSlotSize = 80;

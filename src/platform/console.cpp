@@ -1,7 +1,9 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "platform/bounded_text.h"
 #include "platform/front_end.h"
 #include "platform/program_end.h"
 
@@ -129,7 +131,7 @@ void EraseLastTyped(Console& console, std::string& line) {
 }
 
 void TypeCharacter(Console& console, std::string& line, int key) {
-    if (static_cast<int>(line.size()) < kTypedLineLimit) {
+    if (line.size() < kTypedLineLimit) {
         const char byte = static_cast<char>(key);
         line += byte;
         PutByte(console, byte);
@@ -184,8 +186,9 @@ void WriteLine(Console& console, std::string_view text) {
 
 void WriteNumber(Console& console, long long value, int width) {
     std::string text = std::to_string(value);
-    if (static_cast<int>(text.size()) < width) {
-        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    const std::size_t field = width > 0 ? static_cast<std::size_t>(width) : 0;
+    if (text.size() < field) {
+        text.insert(0, field - text.size(), ' ');
     }
     WriteText(console, text);
 }
@@ -197,7 +200,7 @@ void FlushOutput(Console& console) {
     }
 }
 
-std::string ReadLine(Console& console, int capacity) {
+std::string ReadLine(Console& console, std::size_t capacity) {
     FlushOutput(console);
     std::string line;
     for (;;) {
@@ -222,9 +225,7 @@ std::string ReadLine(Console& console, int capacity) {
             TypeCharacter(console, line, key);
         }
     }
-    line.resize(
-        std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(capacity, 0))));
-    return line;
+    return Bounded(std::move(line), capacity);
 }
 
 std::uint8_t ReadChoiceChar(Console& console) {

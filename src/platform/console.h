@@ -1,13 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
-inline constexpr int kTypedLineLimit = 126;  // characters one typed line can hold
+inline constexpr std::size_t kTypedLineLimit = 126;  // characters one typed line can hold
 inline constexpr std::uint8_t kLightGreyOnBlack = 7;
 
 struct Cell {
@@ -48,15 +49,10 @@ void FlushOutput(Console& console);
 
 // One typed line, at most kTypedLineLimit characters, cut to capacity. Ends the
 // program (throws ProgramEnd) on the break key or the end of the host's input.
-std::string ReadLine(Console& console, int capacity);
+std::string ReadLine(Console& console, std::size_t capacity);
 
 // The first character of a typed line, or 13 when the line is empty.
 std::uint8_t ReadChoiceChar(Console& console);
 
 // The text of one screen row, trailing blanks kept.
 std::string ScreenRowText(const Console& console, int row);
-
-// The screen as text, for a dump file: the 25 rows as UTF-8 through code page 437 with
-// trailing blanks removed, then 25 rows of 160 lower-case hex digits, the attribute of
-// every cell. Every line ends with "\n".
-std::string ScreenDump(const Console& console);

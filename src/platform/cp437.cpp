@@ -44,7 +44,7 @@ constexpr char32_t kMalformed = 0xFFFFFFFF;
 
 // The length of the UTF-8 sequence that starts with this byte; 0 for a byte that
 // cannot start one.
-int SequenceLength(unsigned char lead) {
+std::size_t SequenceLength(unsigned char lead) {
     if (lead < 0x80) {
         return 1;
     }
@@ -64,14 +64,14 @@ int SequenceLength(unsigned char lead) {
 // malformed, which gives kMalformed.
 char32_t DecodeCharacter(std::string_view utf8, std::size_t& position) {
     const auto lead = static_cast<unsigned char>(utf8[position]);
-    const int length = SequenceLength(lead);
+    const std::size_t length = SequenceLength(lead);
     if (length == 0 || position + length > utf8.size()) {
         ++position;
         return kMalformed;
     }
     static constexpr unsigned char kLeadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t character = lead & kLeadMasks[length];
-    for (int index = 1; index < length; ++index) {
+    for (std::size_t index = 1; index < length; ++index) {
         const auto next = static_cast<unsigned char>(utf8[position + index]);
         if ((next & 0xC0) != 0x80) {
             ++position;
@@ -100,9 +100,9 @@ int Cp437ByteOf(char32_t character) {
     if (character < 0x80) {
         return static_cast<int>(character);
     }
-    for (int byte = 1; byte < 256; ++byte) {
+    for (std::size_t byte = 1; byte < kGlyphs.size(); ++byte) {
         if (kGlyphs[byte] == character) {
-            return byte;
+            return static_cast<int>(byte);
         }
     }
     return -1;

@@ -1,9 +1,10 @@
+#include "platform/dos_file_images.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/dos_path.h"
-#include "platform/dos_view.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -23,12 +24,8 @@ constexpr std::size_t kReadChunk = 4096;
 // How far a line may run past its capacity before the text is taken to end there.
 constexpr std::size_t kLongLineLimit = 64 * 1024;
 
-bool Done(const HostFileResult& result) {
-    return result.error_number == kDosNone;
-}
-
 IoFailure FailureOf(FileService service, const HostFileResult& result) {
-    if (Done(result)) {
+    if (!Failed(result)) {
         return {};
     }
     char location[16];
@@ -77,7 +74,7 @@ HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::u
         std::size_t count = 0;
         const HostFileResult result =
             ReadHostFile(file, bytes.data() + total, capacity - total, count);
-        if (!Done(result)) {
+        if (Failed(result)) {
             return result;
         }
         if (count == 0) {
@@ -169,7 +166,7 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
     while (!reader.ended) {
         std::size_t count = 0;
         const HostFileResult result = ReadHostFile(file, buffer.data(), buffer.size(), count);
-        if (!Done(result)) {
+        if (Failed(result)) {
             return result;
         }
         if (count == 0) {
@@ -188,14 +185,14 @@ HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenM
     std::filesystem::path host;
     HostFile file;
     HostFileResult result = LocateForReading(view, path, host);
-    if (Done(result)) {
+    if (!Failed(result)) {
         result = OpenHostFile(file, host, mode);
     }
-    if (Done(result)) {
+    if (!Failed(result)) {
         result = read(file);
     }
     const HostFileResult closed = CloseHostFile(file);
-    return Done(result) ? closed : result;
+    return Failed(result) ? result : closed;
 }
 
 }  // namespace
@@ -217,10 +214,11 @@ IoFailure WriteByteImage(DosView& view, std::string_view path,
     return FailureOf(FileService::kWriteByteImage, WriteDosFile(view, path, bytes));
 }
 
-TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count, int capacity) {
+TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
+                            std::size_t capacity) {
     TextLineReader reader;
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
-    reader.capacity = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+    reader.capacity = capacity;
     const HostFileResult result =
         ReadDosFile(view, path, HostOpenMode::kReadOnly,
                     [&](HostFile& file) { return ReadLines(file, reader); });

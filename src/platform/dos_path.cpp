@@ -3,6 +3,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/dos_text.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -98,10 +99,6 @@ std::string FindDosEntry(const std::filesystem::path& folder, const std::string&
         }
     }
     return best_of_kind.empty() ? best : best_of_kind;
-}
-
-bool IsHostFolder(const std::filesystem::path& path) {
-    return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_text.h"
 #include "platform/dos_view.h"
 
 // A DOS path taken apart: its drive and the names from that drive's root, "." and

@@ -2,9 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/bounded_text.h"
-#include "platform/dos_view.h"
 
 // DOS changes the case of a to z only: every other byte, letters beyond ASCII
 // included, stays as it is, so positions in the text stay too.
@@ -34,9 +34,4 @@ inline std::string WithTrailingBackslash(std::string directory) {
         directory += '\\';
     }
     return Bounded(std::move(directory), kPathCapacity);
-}
-
-// A search list: the current directory, ";", then the rest, cut to 255 characters.
-inline std::string SearchListFromCurrentDirectory(const DosView& view, std::string_view rest) {
-    return Bounded(CurrentDirectory(view) + ";" + std::string(rest), kSearchListCapacity);
 }

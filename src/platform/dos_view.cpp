@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/bounded_text.h"
 #include "platform/dos_path.h"
+#include "platform/dos_text.h"
 #include "platform/host_files_posix.h"
 
 namespace {
 
-constexpr int kDriveCount = 26;
+constexpr std::size_t kDriveCount = 26;
 
 std::filesystem::path CanonicalHostPath(const std::filesystem::path& path) {
     std::error_code error;
@@ -51,7 +53,7 @@ bool DosDirectoryWithin(const std::vector<std::string>& root, const std::vector<
 }
 
 void MakeLowestDriveCurrent(DosView& view) {
-    for (int index = 0; index < kDriveCount; ++index) {
+    for (std::size_t index = 0; index < kDriveCount; ++index) {
         if (view.drives[index].mapped) {
             view.current_drive = static_cast<char>('A' + index);
             view.drives[index].current_directory = "\\";
@@ -115,10 +117,10 @@ void MapDrive(DosView& view, char letter, const std::filesystem::path& root) {
 
 void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
     const std::vector<std::string> place = HostComponents(CanonicalHostPath(working_directory));
-    int best_index = -1;
+    std::size_t best_index = kDriveCount;  // none yet
     std::size_t best_depth = 0;
     std::string best_directory;
-    for (int index = 0; index < kDriveCount; ++index) {
+    for (std::size_t index = 0; index < kDriveCount; ++index) {
         const DosDrive& drive = view.drives[index];
         if (!drive.mapped) {
             continue;
@@ -126,13 +128,13 @@ void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
         const std::vector<std::string> root = HostComponents(CanonicalHostPath(drive.root));
         std::string directory;
         if (DosDirectoryWithin(root, place, directory) &&
-            (best_index < 0 || root.size() > best_depth)) {
+            (best_index == kDriveCount || root.size() > best_depth)) {
             best_index = index;
             best_depth = root.size();
             best_directory = directory;
         }
     }
-    if (best_index < 0) {
+    if (best_index == kDriveCount) {
         MakeLowestDriveCurrent(view);
         return;
     }
@@ -144,11 +146,15 @@ std::string CurrentDirectory(const DosView& view) {
     return ExpandPath(view, std::string{view.current_drive, ':'});
 }
 
+std::string SearchListFromCurrentDirectory(const DosView& view, std::string_view rest) {
+    return Bounded(CurrentDirectory(view) + ";" + std::string(rest), kLineCapacity);
+}
+
 std::string GetEnvironment(const DosView& view, std::string_view name) {
     if (UpperCaseAscii(name) != "PATH") {
         return {};
     }
-    return view.path_variable.substr(0, kSearchListCapacity);
+    return Bounded(view.path_variable, kLineCapacity);
 }
 
 std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list) {

@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/io_failure.h"
+#include "platform/dos_errors.h"
 
 // One DOS drive: a host folder that the user's DOS sees as that drive.
 struct DosDrive {
@@ -24,9 +23,6 @@ struct DosView {
     std::string path_variable;  // the DOS PATH, ";"-separated
 };
 
-inline constexpr int kPathCapacity = 79;
-inline constexpr int kSearchListCapacity = 255;
-
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint8_t kAttributeHidden = 0x02;
 inline constexpr std::uint8_t kAttributeSystem = 0x04;
@@ -42,6 +38,8 @@ void MapDrive(DosView& view, char letter, const std::filesystem::path& root);
 void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory);
 
 std::string CurrentDirectory(const DosView& view);
+// A search list: the current directory, ";", then the rest, cut to 255 characters.
+std::string SearchListFromCurrentDirectory(const DosView& view, std::string_view rest);
 std::string GetEnvironment(const DosView& view, std::string_view name);
 std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list);
 // As SearchFile, but a file whose full path would be longer than a DOS path is passed
@@ -53,25 +51,6 @@ int ChangeDirectory(DosView& view, std::string_view path);
 int MakeDirectory(DosView& view, std::string_view path);
 int EraseFile(DosView& view, std::string_view path);
 void SetFileAttributes(DosView& view, std::string_view path, std::uint8_t attributes);
-
-struct ByteImageRead {
-    std::vector<std::uint8_t> bytes;  // the bytes read, at most the capacity
-    IoFailure failure;
-};
-struct TextLinesRead {
-    std::vector<std::string> lines;  // exactly the count asked for
-    IoFailure failure;
-};
-
-// Opens for reading and writing, so that a read-only file fails with 5.
-ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity);
-// Written beside the target and renamed over it, with fsync, so that the old file
-// stays whole when the write fails. A read-only target fails with 5.
-IoFailure WriteByteImage(DosView& view, std::string_view path,
-                         const std::vector<std::uint8_t>& bytes);
-TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count, int capacity);
-IoFailure WriteTextLines(DosView& view, std::string_view path,
-                         const std::vector<std::string>& lines);
 
 // True when the two DOS paths name one existing host file (two drives on one folder,
 // a name that differs in case).

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/io_failure.h"
+#include "platform/dos_errors.h"
 
 namespace {
 
@@ -21,9 +21,20 @@ constexpr int kDriveNotReady = kDosFirstDeviceError + 2;
 constexpr int kSeekError = kDosFirstDeviceError + 6;
 constexpr int kGeneralFailure = kDosFirstDeviceError + 12;
 
-bool IsHostFolder(const std::filesystem::path& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+// The one reading of a host mode: its kind, and read-only for a file without write bits.
+HostEntryStatus EntryStatusOf(const struct stat& status) {
+    HostEntryStatus entry;
+    if (S_ISREG(status.st_mode)) {
+        entry.kind = HostEntryKind::kFile;
+        entry.read_only = (status.st_mode & kWriteBits) == 0;
+    } else if (S_ISDIR(status.st_mode)) {
+        entry.kind = HostEntryKind::kFolder;
+    } else {
+        entry.kind = HostEntryKind::kOther;
+    }
+    entry.device = static_cast<std::uint64_t>(status.st_dev);
+    entry.inode = static_cast<std::uint64_t>(status.st_ino);
+    return entry;
 }
 
 HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path) {
@@ -69,7 +80,8 @@ HostFileResult InspectTarget(const std::filesystem::path& target, ReplacedFile& 
         return FailedAt(HostStep::kOpen, errno, target);
     }
     replaced.exists = true;
-    if (!S_ISREG(replaced.status.st_mode) || (replaced.status.st_mode & kWriteBits) == 0) {
+    const HostEntryStatus entry = EntryStatusOf(replaced.status);
+    if (entry.kind != HostEntryKind::kFile || entry.read_only) {
         return RefusedAt(HostStep::kOpen);
     }
     return {};
@@ -127,13 +139,13 @@ HostFileResult FillTemporary(int& descriptor, const std::filesystem::path& name,
                              const std::vector<std::uint8_t>& bytes, const ReplacedFile& replaced) {
     KeepModeAndOwner(descriptor, replaced);
     HostFileResult result = WriteAll(descriptor, bytes, name);
-    if (result.error_number == kDosNone && ::fsync(descriptor) != 0) {
+    if (!Failed(result) && ::fsync(descriptor) != 0) {
         result = FailedAt(HostStep::kFlush, errno, name);
     }
     const int closed = ::close(descriptor);
     const int close_error = errno;
     descriptor = -1;
-    if (result.error_number == kDosNone && closed != 0) {
+    if (!Failed(result) && closed != 0) {
         result = FailedAt(HostStep::kClose, close_error, name);
     }
     return result;
@@ -197,21 +209,14 @@ int DosErrorFromErrno(int host_error, const std::filesystem::path& path) {
 
 HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     struct stat status {};
-    HostEntryStatus entry;
     if (::stat(path.c_str(), &status) != 0) {
-        return entry;
+        return {};
     }
-    if (S_ISREG(status.st_mode)) {
-        entry.kind = HostEntryKind::kFile;
-        entry.read_only = (status.st_mode & kWriteBits) == 0;
-    } else if (S_ISDIR(status.st_mode)) {
-        entry.kind = HostEntryKind::kFolder;
-    } else {
-        entry.kind = HostEntryKind::kOther;
-    }
-    entry.device = static_cast<std::uint64_t>(status.st_dev);
-    entry.inode = static_cast<std::uint64_t>(status.st_ino);
-    return entry;
+    return EntryStatusOf(status);
+}
+
+bool IsHostFolder(const std::filesystem::path& path) {
+    return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
@@ -221,12 +226,12 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
     if (file.descriptor < 0) {
         return FailedAt(HostStep::kOpen, errno, path);
     }
+    // The opened file itself is judged, not whatever the name holds by now.
     struct stat status {};
-    bool refused = ::fstat(file.descriptor, &status) != 0 || !S_ISREG(status.st_mode);
-    if (mode == HostOpenMode::kReadWrite && (status.st_mode & kWriteBits) == 0) {
-        refused = true;
-    }
-    if (refused) {
+    const HostEntryStatus entry =
+        ::fstat(file.descriptor, &status) == 0 ? EntryStatusOf(status) : HostEntryStatus{};
+    if (entry.kind != HostEntryKind::kFile ||
+        (mode == HostOpenMode::kReadWrite && entry.read_only)) {
         ::close(file.descriptor);
         file.descriptor = -1;
         return RefusedAt(HostStep::kOpen);
@@ -269,21 +274,21 @@ HostFileResult ReplaceHostFile(const std::filesystem::path& path,
     }
     ReplacedFile replaced;
     HostFileResult result = InspectTarget(target, replaced);
-    if (result.error_number != kDosNone) {
+    if (Failed(result)) {
         return result;
     }
     const std::filesystem::path folder = FolderOf(target);
     std::filesystem::path temporary;
     int descriptor = -1;
     result = CreateTemporary(folder, temporary, descriptor);
-    if (result.error_number != kDosNone) {
+    if (Failed(result)) {
         return result;
     }
     result = FillTemporary(descriptor, temporary, bytes, replaced);
-    if (result.error_number == kDosNone && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!Failed(result) && ::rename(temporary.c_str(), target.c_str()) != 0) {
         result = FailedAt(HostStep::kRename, errno, target);
     }
-    if (result.error_number != kDosNone) {
+    if (Failed(result)) {
         ::unlink(temporary.c_str());
         return result;
     }
@@ -298,10 +303,8 @@ int MakeHostFolder(const std::filesystem::path& path) {
 }
 
 int RemoveHostFile(const std::filesystem::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 &&
-        (S_ISDIR(status.st_mode) ||
-         (S_ISREG(status.st_mode) && (status.st_mode & kWriteBits) == 0))) {
+    const HostEntryStatus entry = StatHostEntry(path);
+    if (entry.kind == HostEntryKind::kFolder || entry.read_only) {
         return kDosAccessDenied;
     }
     if (::unlink(path.c_str()) == 0) {

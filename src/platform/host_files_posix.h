@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/dos_errors.h"
+
 // The host calls under the DOS view. Every host failure comes back as a DOS error
 // number, made in one place (DosErrorFromErrno).
 
@@ -31,9 +33,13 @@ enum class HostStep {
 };
 
 struct HostFileResult {
-    int error_number = 0;  // DOS error number, 0 when done
+    int error_number = kDosNone;
     HostStep step = HostStep::kNone;
 };
+
+inline bool Failed(const HostFileResult& result) {
+    return Failed(result.error_number);
+}
 
 enum class HostOpenMode { kReadOnly, kReadWrite };
 
@@ -45,6 +51,7 @@ struct HostFile {
 int DosErrorFromErrno(int host_error, const std::filesystem::path& path);
 
 HostEntryStatus StatHostEntry(const std::filesystem::path& path);
+bool IsHostFolder(const std::filesystem::path& path);
 
 // A read-write open refuses a read-only file with 5; a folder is refused in either mode.
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode);

@@ -1,4 +1,5 @@
-#include "platform/console.h"
+#include "platform/screen_dump.h"
+
 #include "platform/cp437.h"
 
 namespace {

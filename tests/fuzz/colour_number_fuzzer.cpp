@@ -8,12 +8,12 @@
 
 #include "dialogs/colour_dialogue.h"
 #include "fuzz_drive.h"
+#include "platform/bounded_text.h"
 #include "platform/program_end.h"
 #include "support/typed_console.h"
 
 namespace {
 
-constexpr int kAnswerCapacity = 255;
 constexpr std::uint8_t kStartingColour = 0x1E;
 
 // Blanks, a sign, "$" for hexadecimal, then digits to the end of the line: up to
@@ -61,7 +61,7 @@ std::optional<std::uint8_t> ExpectedColour(const std::string& typed) {
     TypedConsole keyboard(typed);
     try {
         for (;;) {
-            const std::string line = ReadLine(keyboard.console, kAnswerCapacity);
+            const std::string line = ReadLine(keyboard.console, kLineCapacity);
             if (line.empty()) {
                 return kStartingColour;
             }

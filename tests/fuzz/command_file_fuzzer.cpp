@@ -7,6 +7,7 @@
 
 #include "fuzz_drive.h"
 #include "install/archiver_entries.h"
+#include "platform/bounded_text.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<std::string> ExpectedLines(const std::vector<std::uint8_t>& file, st
         }
         if (byte == kReturn || byte == kLineFeed) {
             lines.emplace_back();
-        } else if (lines.back().size() < static_cast<std::size_t>(kTemplateCapacity)) {
+        } else if (lines.back().size() < kTemplateCapacity) {
             lines.back() += static_cast<char>(byte);
         }
     }
@@ -52,7 +53,7 @@ std::vector<std::string> EntryLines(const ArchiverEntries& entries, int entry_co
 }
 
 bool SameEntries(const ArchiverEntries& a, const ArchiverEntries& b) {
-    return EntryLines(a, kArchiverEntryCount) == EntryLines(b, kArchiverEntryCount);
+    return EntryLines(a, kMaximumExtensions) == EntryLines(b, kMaximumExtensions);
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const int last_index = data[0] % (kArchiverEntryCount + 1) - 1;
+    const int last_index = data[0] % (kMaximumExtensions + 1) - 1;
     const int entry_count = EntryCount(last_index);
     const std::vector<std::uint8_t> file = InputBytes(data + 1, size - 1);
     FuzzDrive().WriteFile(kCommandFilePath, file);
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ArchiverEntriesLoad load =
         LoadArchiverEntries(view, std::string(kCommandFilePath), last_index);
     Require(!Failed(load.failure));
-    const std::vector<std::string> lines = EntryLines(load.entries, kArchiverEntryCount);
+    const std::vector<std::string> lines = EntryLines(load.entries, kMaximumExtensions);
     Require(EntryLines(load.entries, entry_count) ==
             ExpectedLines(file, static_cast<std::size_t>(3 * entry_count)));
     for (std::size_t i = static_cast<std::size_t>(3 * entry_count); i < lines.size(); ++i) {

@@ -86,7 +86,7 @@ void CheckDiscovery(const DosView& view, const MainImageLoad& load,
     Require(discovery.outcome == DiscoveryOutcome::kFound && transcript.empty());
     Require(state.main_image.bytes == input);
     Require(state.main_image.settings_block == load.main_image.settings_block);
-    for (int i = LastIndex(state.main_image) + 1; i < kArchiverEntryCount; ++i) {
+    for (int i = LastIndex(state.main_image) + 1; i < kMaximumExtensions; ++i) {
         const ArchiverEntry& entry = state.archiver_entries[static_cast<std::size_t>(i)];
         Require(entry.extract_command.empty() && entry.second_command.empty() &&
                 entry.third_command.empty());

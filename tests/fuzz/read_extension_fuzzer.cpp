@@ -6,12 +6,12 @@
 
 #include "dialogs/archiver_table_dialogue.h"
 #include "fuzz_drive.h"
+#include "platform/bounded_text.h"
 #include "platform/program_end.h"
 #include "support/typed_console.h"
 
 namespace {
 
-constexpr int kExtensionAnswerCapacity = 255;
 constexpr std::size_t kExtensionLength = 3;
 
 // The first typed line of at most three characters, as the slot keeps it: every code
@@ -21,8 +21,8 @@ std::optional<ExtensionSlot> ExpectedSlot(const std::string& typed) {
     TypedConsole keyboard(typed);
     try {
         for (;;) {
-            const std::string line = ReadLine(keyboard.console, kExtensionAnswerCapacity);
-            Require(line.size() <= static_cast<std::size_t>(kTypedLineLimit));
+            const std::string line = ReadLine(keyboard.console, kLineCapacity);
+            Require(line.size() <= kTypedLineLimit);
             for (const char character : line) {
                 Require(static_cast<unsigned char>(character) >= 32);
             }

@@ -32,7 +32,7 @@ TEST(ArchiverEntries, AreThreeLinesPerExtensionReadAndWrittenAsTheyStand) {
     EXPECT_EQ(zip.second_command, "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT");
     EXPECT_EQ(zip.third_command, "");  // file-list mode
     EXPECT_EQ(load.entries[1].third_command, "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F");
-    for (int i = 2; i < kArchiverEntryCount; ++i) {
+    for (int i = 2; i < kMaximumExtensions; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(load.entries[i].extract_command, "");
         EXPECT_EQ(load.entries[i].second_command, "");
@@ -91,7 +91,7 @@ TEST(ArchiverEntries, PlaceholderCodesAreWrittenAsSingleBytes) {
 TEST(ArchiverEntries, SavingWritesOnlyTheEntriesUpToTheLastIndex) {
     TempDrive drive('C');
     ArchiverEntries entries{};
-    for (int i = 0; i < kArchiverEntryCount; ++i) {
+    for (int i = 0; i < kMaximumExtensions; ++i) {
         entries[i].extract_command = "E" + std::to_string(i);
     }
     struct Case {

@@ -5,6 +5,7 @@
 
 #include "demo_installation.h"
 #include "install/main_image.h"
+#include "platform/dos_file_images.h"
 #include "support/temp_drive.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
 #include "support/temp_drive.h"
 

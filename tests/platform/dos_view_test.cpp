@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos_file_images.h"
 #include "support/temp_drive.h"
 
 namespace {

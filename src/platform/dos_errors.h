@@ -15,10 +15,15 @@ inline constexpr int kDosFirstDeviceError = 150;
 // A failed open, read, create or write of an installation file. It travels back
 // to the entry point, which reports it and ends the program with its number.
 struct IoFailure {
-    int error_number = kDosNone;  // 0: nothing failed
-    std::string location;         // "XXXX:XXXX": the service and the step that failed
+    int error_number = kDosNone;
+    std::string location;  // "XXXX:XXXX": the service and the step that failed
 };
 
+// The one test of success, for a DOS error number and for every record that holds one.
+inline bool Failed(int error_number) {
+    return error_number != kDosNone;
+}
+
 inline bool Failed(const IoFailure& failure) {
-    return failure.error_number != kDosNone;
+    return Failed(failure.error_number);
 }
