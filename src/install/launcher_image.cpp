@@ -112,6 +112,22 @@ void StoreDisplayOptions(LauncherImage& launcher, std::uint8_t display_options) 
     }
 }
 
+DisplayOptionsChoice DecodeDisplayOptions(std::uint8_t display_options) {
+    DisplayOptionsChoice choice;
+    choice.four_columns = display_options & kFourColumnsBit;
+    choice.sort_order = (display_options & kSortOrderMask) >> 1;
+    choice.show_time = display_options & kShowTimeBit;
+    choice.show_hidden = display_options & kShowHiddenBit;
+    choice.not_preserved = display_options & kDirectoryNotPreservedBit;
+    return choice;
+}
+
+std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice) {
+    const int sort_bits = (choice.sort_order << 1) & kSortOrderMask;
+    return static_cast<std::uint8_t>(choice.four_columns | sort_bits | choice.show_time |
+                                     choice.show_hidden | choice.not_preserved);
+}
+
 IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher) {
     return WriteByteImage(view, path, launcher.bytes);
 }

@@ -21,6 +21,15 @@ inline constexpr std::uint8_t kShowTimeBit = 0x10;
 inline constexpr std::uint8_t kShowHiddenBit = 0x20;
 inline constexpr std::uint8_t kDirectoryNotPreservedBit = 0x40;
 
+// The display-options byte taken apart; each flag keeps its bit in place.
+struct DisplayOptionsChoice {
+    std::uint8_t four_columns = 0;   // 0 or kFourColumnsBit
+    int sort_order = 0;              // 0 to 4; 5 to 7 mean nothing but are carried
+    std::uint8_t show_time = 0;      // 0 or kShowTimeBit
+    std::uint8_t show_hidden = 0;    // 0 or kShowHiddenBit
+    std::uint8_t not_preserved = 0;  // 0 or kDirectoryNotPreservedBit
+};
+
 struct LauncherImage {
     std::vector<std::uint8_t> bytes;  // every byte of the file
     int path_slot_position = -1;      // the drive letter of the main image's path
@@ -50,4 +59,9 @@ LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path);
 [[nodiscard]] bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory);
 std::uint8_t DisplayOptionsByte(const LauncherImage& launcher);
 void StoreDisplayOptions(LauncherImage& launcher, std::uint8_t display_options);
+
+DisplayOptionsChoice DecodeDisplayOptions(std::uint8_t display_options);
+// Bit 7 means nothing and is always clear in the result.
+std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice);
+
 IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher);

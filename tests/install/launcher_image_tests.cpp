@@ -153,6 +153,14 @@ TEST(DisplayOptions, AreTheByteAtOffset144) {
     EXPECT_EQ(launcher.bytes, expected);
 }
 
+TEST(ComposeDisplayOptions, UndoesDecodingForEveryByteWithBitSevenClear) {
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const auto loaded = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(ComposeDisplayOptions(DecodeDisplayOptions(loaded)), loaded & 0x7F);
+    }
+}
+
 TEST(LauncherFile, IsReadAndWrittenBackByteForByte) {
     TempDrive drive('C');
     const std::vector<std::uint8_t> bytes = MakeDemoLauncher(DemoOptions{});
