@@ -26,7 +26,7 @@ Discovery Stop() {
 }
 
 Discovery Fatal(const IoFailure& failure) {
-    return {DiscoveryOutcome::kFatalFailure, failure};
+    return {DiscoveryOutcome::kStop, failure};
 }
 
 // A damaged file ends discovery like a missing one, with a message that names it.

@@ -6,13 +6,12 @@
 
 enum class DiscoveryOutcome {
     kFound,
-    kStop,         // a file is missing or damaged: the message is written, end with status 0
-    kFatalFailure  // see failure
+    kStop  // a file is missing or damaged (the message is written), or reading it failed
 };
 
 struct Discovery {
     DiscoveryOutcome outcome = DiscoveryOutcome::kFound;
-    IoFailure failure;
+    IoFailure failure;  // set, with kStop, when reading a file failed
 };
 
 Discovery DiscoverInstallation(Console& console, const DosView& view, InstallationState& state);

@@ -63,7 +63,7 @@ void CheckDiscovery(const DosView& view, const LauncherLoad& load,
     InstallationState state;
     const Discovery discovery = DiscoverInstallation(typed.console, view, state);
     const std::string transcript = typed.Transcript();
-    Require(discovery.outcome != DiscoveryOutcome::kFatalFailure);
+    Require(!Failed(discovery.failure));
     if (!load.damage.empty()) {
         Require(discovery.outcome == DiscoveryOutcome::kStop);
         Require(transcript == std::string(kLauncherPath) + " " + load.damage + "\n");
