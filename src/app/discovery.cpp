@@ -55,15 +55,15 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
     if (!ExpandFound(console, view, launcher_found, state.launcher_path)) {
         return Stop();
     }
-    LauncherLoad launcher = LoadLauncherImage(view, state.launcher_path);
+    const LoadResult launcher = LoadLauncherImage(view, state.launcher_path, state.launcher);
     if (Failed(launcher.failure)) {
         return Fatal(launcher.failure);
     }
     if (!launcher.damage.empty()) {
         return ReportDamage(console, state.launcher_path, launcher.damage);
     }
-    state.launcher = std::move(launcher.launcher);
-    state.data_directory = WithoutTrailingBackslash(launcher.launcher_directory);
+    state.data_directory =
+        WithoutTrailingBackslash(FindPathSlot(state.launcher).launcher_directory);
 
     const std::string search_list = SearchListFromCurrentDirectory(view, state.data_directory);
     const std::string main_found = SearchFile(view, "MAIN.KEL", search_list);
@@ -75,14 +75,13 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
         return Stop();
     }
     state.data_directory = state.main_image_path.substr(0, state.main_image_path.size() - 8);
-    MainImageLoad main_image = LoadMainImage(view, state.main_image_path);
+    const LoadResult main_image = LoadMainImage(view, state.main_image_path, state.main_image);
     if (Failed(main_image.failure)) {
         return Fatal(main_image.failure);
     }
     if (!main_image.damage.empty()) {
         return ReportDamage(console, state.main_image_path, main_image.damage);
     }
-    state.main_image = std::move(main_image.main_image);
     state.working_display_options = DisplayOptionsByte(state.launcher);
 
     const std::string command_file_found = SearchFile(view, "KEL.CFG", search_list);
@@ -93,11 +92,10 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
     if (!ExpandFound(console, view, command_file_found, state.command_file_path)) {
         return Stop();
     }
-    ArchiverEntriesLoad entries =
-        LoadArchiverEntries(view, state.command_file_path, LastIndex(state.main_image));
+    const LoadResult entries = LoadArchiverEntries(
+        view, state.command_file_path, LastIndex(state.main_image), state.archiver_entries);
     if (Failed(entries.failure)) {
         return Fatal(entries.failure);
     }
-    state.archiver_entries = std::move(entries.entries);
     return {};
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "install/load_result.h"
 #include "platform/dos_view.h"
 
 inline constexpr int kTemplateCapacity = 127;
@@ -23,12 +24,10 @@ struct ArchiverEntry {
 
 using ArchiverEntries = std::array<ArchiverEntry, kArchiverEntryCount>;
 
-struct ArchiverEntriesLoad {
-    ArchiverEntries entries;
-    IoFailure failure;
-};
-// Three lines per extension 0 to last_index; missing lines give empty commands.
-ArchiverEntriesLoad LoadArchiverEntries(const DosView& view, const std::string& path,
-                                        int last_index);
+// Three lines per extension 0 to last_index; missing lines give empty commands, and
+// so do the entries past the last index. A command file is never damaged; entries
+// change only when the file is read.
+LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int last_index,
+                               ArchiverEntries& entries);
 IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
                               const ArchiverEntries& entries, int last_index);

@@ -53,27 +53,23 @@ PathSlot FindPathSlot(const LauncherImage& launcher) {
     return slot;
 }
 
-LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path) {
-    LauncherLoad load;
-    WholeImage image = ReadWholeImage(view, path, kLauncherCapacity);
-    load.failure = image.failure;
-    load.damage = image.damage;
-    if (Failed(load.failure) || !load.damage.empty()) {
-        return load;
+LoadResult LoadLauncherImage(const DosView& view, const std::string& path,
+                             LauncherImage& launcher) {
+    LauncherImage loaded;
+    const LoadResult read = ReadWholeImage(view, path, kLauncherCapacity, loaded.bytes);
+    if (!Loaded(read)) {
+        return read;
     }
-    load.launcher.bytes = std::move(image.bytes);
-    const PathSlot slot = FindPathSlot(load.launcher);
+    const PathSlot slot = FindPathSlot(loaded);
     if (!slot.damage.empty()) {
-        load.damage = slot.damage;
-        return load;
+        return DamagedLoad(slot.damage);
     }
-    if (load.launcher.bytes.size() <= static_cast<std::size_t>(kDisplayOptionsOffset)) {
-        load.damage = "is too short for the display options at offset 144";
-        return load;
+    if (loaded.bytes.size() <= static_cast<std::size_t>(kDisplayOptionsOffset)) {
+        return DamagedLoad("is too short for the display options at offset 144");
     }
-    load.launcher.path_slot_position = slot.position;
-    load.launcher_directory = slot.launcher_directory;
-    return load;
+    loaded.path_slot_position = slot.position;
+    launcher = std::move(loaded);
+    return {};
 }
 
 bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory) {

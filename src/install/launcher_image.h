@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "install/load_result.h"
 #include "platform/dos_view.h"
 
 // KEL.COM is read whole, up to this size; a larger file is refused.
@@ -45,13 +46,8 @@ struct PathSlot {
 // nearest ":" in front of it.
 PathSlot FindPathSlot(const LauncherImage& launcher);
 
-struct LauncherLoad {
-    LauncherImage launcher;
-    std::string launcher_directory;
-    IoFailure failure;
-    std::string damage;  // non-empty: the file is no usable launcher, and why
-};
-LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path);
+// Changes launcher only when the file is a usable launcher.
+LoadResult LoadLauncherImage(const DosView& view, const std::string& path, LauncherImage& launcher);
 
 // False, changing nothing, when the new path and its NUL would not lie within the
 // bytes read, the data directory leaves no room for the name, or the path would not

@@ -22,9 +22,8 @@ const std::string kLongestDirectory = "D:\\" + std::string(8, 'A') + "\\" + std:
                                       "\\" + std::string(8, 'G') + "\\LONG\\";
 
 // A usable launcher keeps every byte, and its slot holds the directory and the marker.
-void CheckLoadedLauncher(const LauncherLoad& load, const std::vector<std::uint8_t>& input) {
-    const LauncherImage& launcher = load.launcher;
-    const std::string& directory = load.launcher_directory;
+void CheckLoadedLauncher(const LauncherImage& launcher, const std::vector<std::uint8_t>& input) {
+    const std::string directory = FindPathSlot(launcher).launcher_directory;
     Require(launcher.bytes == input);
     Require(input.size() > kDisplayOptionsOffset && input.size() <= kLauncherCapacity);
     Require(launcher.path_slot_position >= 0);
@@ -57,7 +56,7 @@ void CheckStoredPathSlot(LauncherImage launcher, const std::string& data_directo
 
 // Discovery stops on a damaged launcher with the damage named, and otherwise finds
 // the one installation on the drive, wherever the slot's directory leads.
-void CheckDiscovery(const DosView& view, const LauncherLoad& load,
+void CheckDiscovery(const DosView& view, const LoadResult& load, const LauncherImage& loaded,
                     const std::vector<std::uint8_t>& input) {
     TypedConsole typed("");
     InstallationState state;
@@ -70,7 +69,7 @@ void CheckDiscovery(const DosView& view, const LauncherLoad& load,
         return;
     }
     Require(state.launcher.bytes == input);
-    Require(state.launcher.path_slot_position == load.launcher.path_slot_position);
+    Require(state.launcher.path_slot_position == loaded.path_slot_position);
     if (discovery.outcome == DiscoveryOutcome::kStop) {
         Require(!transcript.empty());
         return;
@@ -90,15 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> input = InputBytes(data, size);
     FuzzDrive().WriteFile(kLauncherPath, input);
 
-    const LauncherLoad load = LoadLauncherImage(view, std::string(kLauncherPath));
+    LauncherImage launcher;
+    const LoadResult load = LoadLauncherImage(view, std::string(kLauncherPath), launcher);
     Require(!Failed(load.failure));
     if (load.damage.empty()) {
-        CheckLoadedLauncher(load, input);
-        CheckStoredPathSlot(load.launcher, "C:\\KEL\\");
-        CheckStoredPathSlot(load.launcher, kLongestDirectory);
+        CheckLoadedLauncher(launcher, input);
+        CheckStoredPathSlot(launcher, "C:\\KEL\\");
+        CheckStoredPathSlot(launcher, kLongestDirectory);
     } else {
-        Require(load.launcher.path_slot_position < 0);
+        Require(launcher.bytes.empty() && launcher.path_slot_position < 0);
     }
-    CheckDiscovery(view, load, input);
+    CheckDiscovery(view, load, launcher, input);
     return 0;
 }
