@@ -72,6 +72,14 @@ LoadResult LoadLauncherImage(const DosView& view, const std::string& path,
     return {};
 }
 
+std::string DataDirectoryTooLong(const std::string& data_directory) {
+    if (data_directory.size() <= kDataDirectoryLimit) {
+        return "";
+    }
+    return "the directory of KEL can have at most " + std::to_string(kDataDirectoryLimit) +
+           " characters, its last \\ included";
+}
+
 bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory) {
     if (launcher.path_slot_position < 0 || data_directory.size() > kDataDirectoryLimit) {
         return false;

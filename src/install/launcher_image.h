@@ -49,6 +49,10 @@ PathSlot FindPathSlot(const LauncherImage& launcher);
 // Changes launcher only when the file is a usable launcher.
 LoadResult LoadLauncherImage(const DosView& view, const std::string& path, LauncherImage& launcher);
 
+// Empty when the data directory, its last "\" included, leaves room for "MAIN.KEL" in
+// the path slot; otherwise why not, in words that begin in lower case.
+std::string DataDirectoryTooLong(const std::string& data_directory);
+
 // False, changing nothing, when the new path and its NUL would not lie within the
 // bytes read, the data directory leaves no room for the name, or the path would not
 // be found again in the same place.

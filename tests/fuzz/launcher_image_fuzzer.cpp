@@ -9,7 +9,6 @@
 #include "fuzz_drive.h"
 #include "install/launcher_image.h"
 #include "installation_checks.h"
-#include "platform/dos_text.h"
 #include "support/typed_console.h"
 
 namespace {
@@ -79,7 +78,7 @@ void CheckDiscovery(const DosView& view, const LoadResult& load, const LauncherI
     Require(state.main_image_path == state.data_directory + std::string(kPathMarker));
     Require(IsSameHostFile(view, state.main_image_path, kMainImagePath));
     Require(IsSameHostFile(view, state.command_file_path, kCommandFilePath));
-    CheckStoredPathSlot(state.launcher, WithTrailingBackslash(state.data_directory));
+    CheckStoredPathSlot(state.launcher, state.data_directory);
 }
 
 }  // namespace

@@ -144,6 +144,15 @@ TEST(StorePathSlot, RefusesAPathWithoutRoomAndChangesNothing) {
     }
 }
 
+// The dialogue and saving both refuse with these words, each in its own sentence.
+TEST(DataDirectoryTooLong, AllowsSeventyOneCharactersWithTheLastBackslash) {
+    const std::string directory_71 = "C:\\" + std::string(67, 'A') + "\\";
+    EXPECT_EQ(DataDirectoryTooLong("C:\\"), "");
+    EXPECT_EQ(DataDirectoryTooLong(directory_71), "");
+    EXPECT_EQ(DataDirectoryTooLong(directory_71 + "B"),
+              "the directory of KEL can have at most 71 characters, its last \\ included");
+}
+
 TEST(DisplayOptions, AreTheByteAtOffset144) {
     LauncherImage launcher = DemoLauncher();
     EXPECT_EQ(DisplayOptionsByte(launcher), 0x25);
