@@ -9,6 +9,23 @@ namespace {
 
 constexpr const char* kMustBeIn = "must be in the current directory or in ";
 
+// Where an installation file is looked for, and where its message says it must be.
+struct Search {
+    const char* name;
+    std::string search_list;
+    std::string directory;  // empty for KEL.COM, which is looked for in the PATH
+};
+
+void ReportMissing(Console& console, const Search& search) {
+    if (search.directory.empty()) {
+        WriteLine(console, std::string(search.name) + " not found, " + kMustBeIn + "your PATH");
+        return;
+    }
+    WriteLine(console, std::string(search.name) + " not found,");
+    WriteText(console, kMustBeIn);
+    WriteLine(console, search.directory);
+}
+
 // A host working directory can lie deeper than DOS allows; a full path cut to 79
 // characters would name another file or none, so such a path ends discovery.
 bool ExpandFound(Console& console, const DosView& view, const std::string& found,
@@ -25,20 +42,34 @@ Discovery Stop() {
     return {DiscoveryOutcome::kStop, {}};
 }
 
-Discovery Fatal(const IoFailure& failure) {
-    return {DiscoveryOutcome::kFatalFailure, failure};
+// Looks for one installation file, keeps its full path and loads it. A missing file,
+// a path longer than DOS holds and a damaged file end discovery with a message that
+// names the file; a failed read ends it with the failure.
+template <typename Load>
+Discovery FindAndLoad(Console& console, const DosView& view, const Search& search,
+                      std::string& path, Load load) {
+    const std::string found = SearchFile(view, search.name, search.search_list);
+    if (found.empty()) {
+        ReportMissing(console, search);
+        return Stop();
+    }
+    if (!ExpandFound(console, view, found, path)) {
+        return Stop();
+    }
+    const LoadResult loaded = load(path);
+    if (Failed(loaded.failure)) {
+        return {DiscoveryOutcome::kStop, loaded.failure};
+    }
+    if (!loaded.damage.empty()) {
+        WriteLine(console, path + " " + loaded.damage);
+        return Stop();
+    }
+    return {};
 }
 
-// A damaged file ends discovery like a missing one, with a message that names it.
-Discovery ReportDamage(Console& console, const std::string& path, const std::string& damage) {
-    WriteLine(console, path + " " + damage);
-    return Stop();
-}
-
-void ReportMissing(Console& console, const char* name, const std::string& directory) {
-    WriteLine(console, std::string(name) + " not found,");
-    WriteText(console, kMustBeIn);
-    WriteLine(console, directory);
+// C:\KEL\MAIN.KEL gives C:\KEL\, and C:\MAIN.KEL gives C:\.
+std::string DirectoryOf(const std::string& path) {
+    return path.substr(0, path.rfind('\\') + 1);
 }
 
 }  // namespace
@@ -46,58 +77,33 @@ void ReportMissing(Console& console, const char* name, const std::string& direct
 Discovery DiscoverInstallation(Console& console, const DosView& view, InstallationState& state) {
     state.previous_data_directory.clear();
 
-    const std::string launcher_found = SearchFile(
-        view, "KEL.COM", SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")));
-    if (launcher_found.empty()) {
-        WriteLine(console, "KEL.COM not found, must be in the current directory or in your PATH");
-        return Stop();
+    const Search launcher{
+        "KEL.COM", SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")), {}};
+    Discovery discovery = FindAndLoad(
+        console, view, launcher, state.launcher_path,
+        [&](const std::string& path) { return LoadLauncherImage(view, path, state.launcher); });
+    if (discovery.outcome == DiscoveryOutcome::kStop) {
+        return discovery;
     }
-    if (!ExpandFound(console, view, launcher_found, state.launcher_path)) {
-        return Stop();
-    }
-    LauncherLoad launcher = LoadLauncherImage(view, state.launcher_path);
-    if (Failed(launcher.failure)) {
-        return Fatal(launcher.failure);
-    }
-    if (!launcher.damage.empty()) {
-        return ReportDamage(console, state.launcher_path, launcher.damage);
-    }
-    state.launcher = std::move(launcher.launcher);
-    state.data_directory = WithoutTrailingBackslash(launcher.launcher_directory);
 
-    const std::string search_list = SearchListFromCurrentDirectory(view, state.data_directory);
-    const std::string main_found = SearchFile(view, "MAIN.KEL", search_list);
-    if (main_found.empty()) {
-        ReportMissing(console, "MAIN.KEL", state.data_directory);
-        return Stop();
+    // MAIN.KEL and KEL.CFG are looked for in the current directory, then in the one
+    // that the launcher's path slot names.
+    const std::string launcher_directory =
+        WithoutTrailingBackslash(FindPathSlot(state.launcher).launcher_directory);
+    const std::string search_list = SearchListFromCurrentDirectory(view, launcher_directory);
+    discovery = FindAndLoad(
+        console, view, {"MAIN.KEL", search_list, launcher_directory}, state.main_image_path,
+        [&](const std::string& path) { return LoadMainImage(view, path, state.main_image); });
+    if (discovery.outcome == DiscoveryOutcome::kStop) {
+        return discovery;
     }
-    if (!ExpandFound(console, view, main_found, state.main_image_path)) {
-        return Stop();
-    }
-    state.data_directory = state.main_image_path.substr(0, state.main_image_path.size() - 8);
-    MainImageLoad main_image = LoadMainImage(view, state.main_image_path);
-    if (Failed(main_image.failure)) {
-        return Fatal(main_image.failure);
-    }
-    if (!main_image.damage.empty()) {
-        return ReportDamage(console, state.main_image_path, main_image.damage);
-    }
-    state.main_image = std::move(main_image.main_image);
+    // The data directory is where MAIN.KEL was found, and keeps its backslash.
+    state.data_directory = DirectoryOf(state.main_image_path);
     state.working_display_options = DisplayOptionsByte(state.launcher);
 
-    const std::string command_file_found = SearchFile(view, "KEL.CFG", search_list);
-    if (command_file_found.empty()) {
-        ReportMissing(console, "KEL.CFG", state.data_directory);
-        return Stop();
-    }
-    if (!ExpandFound(console, view, command_file_found, state.command_file_path)) {
-        return Stop();
-    }
-    ArchiverEntriesLoad entries =
-        LoadArchiverEntries(view, state.command_file_path, LastIndex(state.main_image));
-    if (Failed(entries.failure)) {
-        return Fatal(entries.failure);
-    }
-    state.archiver_entries = std::move(entries.entries);
-    return {};
+    return FindAndLoad(console, view, {"KEL.CFG", search_list, state.data_directory},
+                       state.command_file_path, [&](const std::string& path) {
+                           return LoadArchiverEntries(view, path, LastIndex(state.main_image),
+                                                      state.archiver_entries);
+                       });
 }

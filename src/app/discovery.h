@@ -1,18 +1,17 @@
 #pragma once
 
-#include "app/installation_state.h"
+#include "install/installation_state.h"
 #include "platform/console.h"
 #include "platform/dos_view.h"
 
 enum class DiscoveryOutcome {
     kFound,
-    kStop,         // a file is missing or damaged: the message is written, end with status 0
-    kFatalFailure  // see failure
+    kStop  // a file is missing or damaged (the message is written), or reading it failed
 };
 
 struct Discovery {
     DiscoveryOutcome outcome = DiscoveryOutcome::kFound;
-    IoFailure failure;
+    IoFailure failure;  // set, with kStop, when reading a file failed
 };
 
 Discovery DiscoverInstallation(Console& console, const DosView& view, InstallationState& state);

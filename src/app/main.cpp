@@ -85,11 +85,11 @@ int main(int argc, char** argv) {
 
     int exit_status = 0;
     try {
-        const ProgramResult result = RunProgram(console, view);
-        if (Failed(result.failure)) {
-            ReportFatalFailure(console, result.failure);
+        const IoFailure failure = RunProgram(console, view);
+        if (Failed(failure)) {
+            ReportFatalFailure(console, failure);
         }
-        exit_status = result.exit_status;
+        exit_status = failure.error_number;  // 0 when nothing failed
     } catch (const ProgramEnd& end) {
         exit_status = end.exit_status;
     }

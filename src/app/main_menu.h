@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/installation_state.h"
+#include "install/installation_state.h"
 #include "platform/console.h"
 #include "platform/dos_view.h"
 

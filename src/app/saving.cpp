@@ -1,6 +1,6 @@
 #include "app/saving.h"
 
-#include "platform/dos_text.h"
+#include "install/launcher_image.h"
 
 namespace {
 
@@ -22,16 +22,13 @@ void EraseOldCopy(DosView& view, const WrittenFile& file) {
 }  // namespace
 
 SaveResult SaveInstallation(DosView& view, InstallationState& state) {
-    const std::string directory = WithTrailingBackslash(state.data_directory);
-    if (directory.size() > kDataDirectoryLimit) {
-        return {
-            {},
-            "Not saved: the directory of KEL can have at most 71 characters, its last \\ included"};
+    const std::string& directory = state.data_directory;
+    if (const std::string too_long = DataDirectoryTooLong(directory); !too_long.empty()) {
+        return {{}, "Not saved: " + too_long};
     }
     if (!StorePathSlot(state.launcher, directory)) {
         return {{}, "Not saved: the path of MAIN.KEL in " + directory + " does not fit in KEL.COM"};
     }
-    state.data_directory = directory;
     StoreDirectorySlot(state.main_image, directory);
     // KEL finds its settings at the first "config" in MAIN.KEL: an editor command, a
     // directory or colours that spell it would move them for the next start.

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/installation_state.h"
+#include "install/installation_state.h"
 #include "install/main_image.h"
 #include "platform/console.h"
 #include "platform/dos_view.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/installation_state.h"
+#include "install/installation_state.h"
 #include "platform/console.h"
 
 void ColourDialogue(Console& console, InstallationState& state);

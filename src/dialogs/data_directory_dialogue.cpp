@@ -78,9 +78,9 @@ void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& s
             answer = shown;
         }
         const std::string stored = StoredDirectory(view, answer);
-        if (stored.size() > kDataDirectoryLimit) {
-            WriteLine(console,
-                      "The directory of KEL can have at most 71 characters, its last \\ included");
+        if (std::string too_long = DataDirectoryTooLong(stored); !too_long.empty()) {
+            too_long[0] = UpperCaseLetter(too_long[0]);
+            WriteLine(console, too_long);
             continue;
         }
         if (AcceptDirectory(console, view, answer)) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/bounded_text.h"
+#include "install/launcher_image.h"
 
 namespace {
 
@@ -144,22 +145,6 @@ void AskQuestions(Console& console, DisplayOptionsChoice& choice) {
 }
 
 }  // namespace
-
-DisplayOptionsChoice DecodeDisplayOptions(std::uint8_t display_options) {
-    DisplayOptionsChoice choice;
-    choice.four_columns = display_options & kFourColumnsBit;
-    choice.sort_order = (display_options & kSortOrderMask) >> 1;
-    choice.show_time = display_options & kShowTimeBit;
-    choice.show_hidden = display_options & kShowHiddenBit;
-    choice.not_preserved = display_options & kDirectoryNotPreservedBit;
-    return choice;
-}
-
-std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice) {
-    const int sort_bits = (choice.sort_order << 1) & kSortOrderMask;
-    return static_cast<std::uint8_t>(choice.four_columns | sort_bits | choice.show_time |
-                                     choice.show_hidden | choice.not_preserved);
-}
 
 // Every visit starts from the byte loaded from KEL.COM, not from what an earlier
 // visit composed.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/installation_state.h"
+#include "install/installation_state.h"
 #include "platform/console.h"
 #include "platform/dos_view.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "platform/bounded_text.h"
 #include "platform/dos_file_images.h"
@@ -17,24 +18,24 @@ int EntryCount(int last_index) {
 
 }  // namespace
 
-ArchiverEntriesLoad LoadArchiverEntries(const DosView& view, const std::string& path,
-                                        int last_index) {
-    ArchiverEntriesLoad load;
+LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int last_index,
+                               ArchiverEntries& entries) {
     const int entry_count = EntryCount(last_index);
     TextLinesRead read = ReadTextLines(view, path, kLinesPerEntry * entry_count, kTemplateCapacity);
     if (Failed(read.failure)) {
-        load.failure = read.failure;
-        return load;
+        return FailedLoad(read.failure);
     }
     read.lines.resize(static_cast<std::size_t>(kLinesPerEntry * entry_count));
+    ArchiverEntries loaded{};
     for (int i = 0; i < entry_count; ++i) {
         const auto line = read.lines.begin() + kLinesPerEntry * i;
-        ArchiverEntry& entry = load.entries[static_cast<std::size_t>(i)];
+        ArchiverEntry& entry = loaded[static_cast<std::size_t>(i)];
         entry.extract_command = Bounded(line[0], kTemplateCapacity);
         entry.second_command = Bounded(line[1], kTemplateCapacity);
         entry.third_command = Bounded(line[2], kTemplateCapacity);
     }
-    return load;
+    entries = std::move(loaded);
+    return {};
 }
 
 IoFailure SaveArchiverEntries(DosView& view, const std::string& path,

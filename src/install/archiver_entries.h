@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/extension_count.h"
+#include "install/load_result.h"
 #include "platform/dos_view.h"
 
 // Placeholder codes inside a command template.
@@ -21,12 +22,10 @@ struct ArchiverEntry {
 
 using ArchiverEntries = std::array<ArchiverEntry, kMaximumExtensions>;
 
-struct ArchiverEntriesLoad {
-    ArchiverEntries entries;
-    IoFailure failure;
-};
-// Three lines per extension 0 to last_index; missing lines give empty commands.
-ArchiverEntriesLoad LoadArchiverEntries(const DosView& view, const std::string& path,
-                                        int last_index);
+// Three lines per extension 0 to last_index; missing lines give empty commands, and
+// so do the entries past the last index. A command file is never damaged; entries
+// change only when the file is read.
+LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int last_index,
+                               ArchiverEntries& entries);
 IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
                               const ArchiverEntries& entries, int last_index);

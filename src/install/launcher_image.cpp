@@ -55,27 +55,31 @@ PathSlot FindPathSlot(const LauncherImage& launcher) {
     return slot;
 }
 
-LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path) {
-    LauncherLoad load;
-    WholeImage image = ReadWholeImage(view, path, kLauncherCapacity);
-    load.failure = image.failure;
-    load.damage = image.damage;
-    if (Failed(load.failure) || !load.damage.empty()) {
-        return load;
+LoadResult LoadLauncherImage(const DosView& view, const std::string& path,
+                             LauncherImage& launcher) {
+    LauncherImage loaded;
+    const LoadResult read = ReadWholeImage(view, path, kLauncherCapacity, loaded.bytes);
+    if (!Loaded(read)) {
+        return read;
     }
-    load.launcher.bytes = std::move(image.bytes);
-    const PathSlot slot = FindPathSlot(load.launcher);
+    const PathSlot slot = FindPathSlot(loaded);
     if (!slot.damage.empty()) {
-        load.damage = slot.damage;
-        return load;
+        return DamagedLoad(slot.damage);
     }
-    if (load.launcher.bytes.size() <= static_cast<std::size_t>(kDisplayOptionsOffset)) {
-        load.damage = "is too short for the display options at offset 144";
-        return load;
+    if (loaded.bytes.size() <= static_cast<std::size_t>(kDisplayOptionsOffset)) {
+        return DamagedLoad("is too short for the display options at offset 144");
     }
-    load.launcher.path_slot_position = slot.position;
-    load.launcher_directory = slot.launcher_directory;
-    return load;
+    loaded.path_slot_position = slot.position;
+    launcher = std::move(loaded);
+    return {};
+}
+
+std::string DataDirectoryTooLong(const std::string& data_directory) {
+    if (data_directory.size() <= kDataDirectoryLimit) {
+        return "";
+    }
+    return "the directory of KEL can have at most " + std::to_string(kDataDirectoryLimit) +
+           " characters, its last \\ included";
 }
 
 bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory) {
@@ -112,6 +116,22 @@ void StoreDisplayOptions(LauncherImage& launcher, std::uint8_t display_options) 
     if (offset < launcher.bytes.size()) {
         launcher.bytes[offset] = display_options;
     }
+}
+
+DisplayOptionsChoice DecodeDisplayOptions(std::uint8_t display_options) {
+    DisplayOptionsChoice choice;
+    choice.four_columns = display_options & kFourColumnsBit;
+    choice.sort_order = (display_options & kSortOrderMask) >> 1;
+    choice.show_time = display_options & kShowTimeBit;
+    choice.show_hidden = display_options & kShowHiddenBit;
+    choice.not_preserved = display_options & kDirectoryNotPreservedBit;
+    return choice;
+}
+
+std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice) {
+    const int sort_bits = (choice.sort_order << 1) & kSortOrderMask;
+    return static_cast<std::uint8_t>(choice.four_columns | sort_bits | choice.show_time |
+                                     choice.show_hidden | choice.not_preserved);
 }
 
 IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "install/load_result.h"
 #include "platform/dos_view.h"
 
 // KEL.COM is read whole, up to this size; a larger file is refused.
@@ -21,6 +22,15 @@ inline constexpr std::uint8_t kShowTimeBit = 0x10;
 inline constexpr std::uint8_t kShowHiddenBit = 0x20;
 inline constexpr std::uint8_t kDirectoryNotPreservedBit = 0x40;
 
+// The display-options byte taken apart; each flag keeps its bit in place.
+struct DisplayOptionsChoice {
+    std::uint8_t four_columns = 0;   // 0 or kFourColumnsBit
+    int sort_order = 0;              // 0 to 4; 5 to 7 mean nothing but are carried
+    std::uint8_t show_time = 0;      // 0 or kShowTimeBit
+    std::uint8_t show_hidden = 0;    // 0 or kShowHiddenBit
+    std::uint8_t not_preserved = 0;  // 0 or kDirectoryNotPreservedBit
+};
+
 struct LauncherImage {
     std::vector<std::uint8_t> bytes;  // every byte of the file
     int path_slot_position = -1;      // the drive letter of the main image's path
@@ -36,13 +46,12 @@ struct PathSlot {
 // nearest ":" in front of it.
 PathSlot FindPathSlot(const LauncherImage& launcher);
 
-struct LauncherLoad {
-    LauncherImage launcher;
-    std::string launcher_directory;
-    IoFailure failure;
-    std::string damage;  // non-empty: the file is no usable launcher, and why
-};
-LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path);
+// Changes launcher only when the file is a usable launcher.
+LoadResult LoadLauncherImage(const DosView& view, const std::string& path, LauncherImage& launcher);
+
+// Empty when the data directory, its last "\" included, leaves room for "MAIN.KEL" in
+// the path slot; otherwise why not, in words that begin in lower case.
+std::string DataDirectoryTooLong(const std::string& data_directory);
 
 // False, changing nothing, when the new path and its NUL would not lie within the
 // bytes read, the data directory leaves no room for the name, or the path would not
@@ -50,4 +59,9 @@ LauncherLoad LoadLauncherImage(const DosView& view, const std::string& path);
 [[nodiscard]] bool StorePathSlot(LauncherImage& launcher, const std::string& data_directory);
 std::uint8_t DisplayOptionsByte(const LauncherImage& launcher);
 void StoreDisplayOptions(LauncherImage& launcher, std::uint8_t display_options);
+
+DisplayOptionsChoice DecodeDisplayOptions(std::uint8_t display_options);
+// Bit 7 means nothing and is always clear in the result.
+std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice);
+
 IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher);

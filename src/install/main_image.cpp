@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "install/whole_image.h"
 #include "platform/bounded_text.h"
@@ -70,32 +71,28 @@ SettingsBlock FindSettingsBlock(const MainImage& main_image) {
     return block;
 }
 
-MainImageLoad LoadMainImage(const DosView& view, const std::string& path) {
-    MainImageLoad load;
-    WholeImage image = ReadWholeImage(view, path, kMainImageCapacity);
-    load.failure = image.failure;
-    load.damage = image.damage;
-    if (Failed(load.failure) || !load.damage.empty()) {
-        return load;
+LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image) {
+    MainImage loaded;
+    const LoadResult read = ReadWholeImage(view, path, kMainImageCapacity, loaded.bytes);
+    if (!Loaded(read)) {
+        return read;
     }
-    load.main_image.bytes = std::move(image.bytes);
-    load.damage = CheckExtensionTable(load.main_image.bytes);
-    if (!load.damage.empty()) {
-        return load;
+    std::string damage = CheckExtensionTable(loaded.bytes);
+    if (!damage.empty()) {
+        return DamagedLoad(std::move(damage));
     }
-    const SettingsBlock block = FindSettingsBlock(load.main_image);
+    const SettingsBlock block = FindSettingsBlock(loaded);
     if (!block.damage.empty()) {
-        load.damage = block.damage;
-        return load;
+        return DamagedLoad(block.damage);
     }
     // The editor slot would be stored over extension slots that the archiver table
     // dialogue writes, and each over the other.
     if (static_cast<std::size_t>(block.position) < ExtensionTableEnd(kMaximumExtensions - 1)) {
-        load.damage = "has its settings block over its extension table";
-        return load;
+        return DamagedLoad("has its settings block over its extension table");
     }
-    load.main_image.settings_block = block.position;
-    return load;
+    loaded.settings_block = block.position;
+    main_image = std::move(loaded);
+    return {};
 }
 
 int LastIndex(const MainImage& main_image) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "install/extension_count.h"
+#include "install/load_result.h"
 #include "platform/dos_view.h"
 
 // MAIN.KEL is read whole, up to this size; a larger file is refused. The config
@@ -33,14 +34,10 @@ struct SettingsBlock {
 };
 SettingsBlock FindSettingsBlock(const MainImage& main_image);
 
-struct MainImageLoad {
-    MainImage main_image;
-    IoFailure failure;
-    std::string damage;  // non-empty: the file is no usable main image, and why
-};
-// Also refuses an image too short for its extension table, with a last index above 9,
-// or with its settings block over the ten extension slots.
-MainImageLoad LoadMainImage(const DosView& view, const std::string& path);
+// Changes main_image only when the file is a usable main image. Refuses as damaged an
+// image too short for its extension table, with a last index above 9, or with its
+// settings block over the ten extension slots.
+LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image);
 
 int LastIndex(const MainImage& main_image);
 std::string EditorText(const MainImage& main_image);  // up to the NUL, at most 79

@@ -2,11 +2,15 @@
 
 #include "platform/dos_file_images.h"
 
-WholeImage ReadWholeImage(const DosView& view, const std::string& path, std::size_t limit) {
+LoadResult ReadWholeImage(const DosView& view, const std::string& path, std::size_t limit,
+                          std::vector<std::uint8_t>& bytes) {
     ByteImageRead read = ReadByteImage(view, path, limit + 1);
-    WholeImage image{std::move(read.bytes), read.failure, {}};
-    if (!Failed(image.failure) && image.bytes.size() > limit) {
-        image.damage = "is longer than " + std::to_string(limit) + " bytes";
+    if (Failed(read.failure)) {
+        return FailedLoad(read.failure);
     }
-    return image;
+    if (read.bytes.size() > limit) {
+        return DamagedLoad("is longer than " + std::to_string(limit) + " bytes");
+    }
+    bytes = std::move(read.bytes);
+    return {};
 }

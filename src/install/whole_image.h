@@ -4,14 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "install/load_result.h"
 #include "platform/dos_view.h"
 
-struct WholeImage {
-    std::vector<std::uint8_t> bytes;
-    IoFailure failure;
-    std::string damage;  // set when the file is longer than the limit
-};
-
-// Reads every byte of an installation image; a file longer than the limit is not
-// cut short but refused, so that saving never writes back part of it.
-WholeImage ReadWholeImage(const DosView& view, const std::string& path, std::size_t limit);
+// Reads every byte of an installation image into bytes; a file longer than the limit
+// is not cut short but refused as damaged, so that saving never writes back part of it.
+// bytes change only when the whole file is read.
+LoadResult ReadWholeImage(const DosView& view, const std::string& path, std::size_t limit,
+                          std::vector<std::uint8_t>& bytes);

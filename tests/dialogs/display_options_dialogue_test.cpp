@@ -160,12 +160,4 @@ TEST(DisplayOptionsDialogue, StartsEveryVisitFromTheLoadedByte) {
     EXPECT_EQ(DisplayOptionsByte(state.launcher), 0x25);  // the dialogue never writes the launcher
 }
 
-TEST(ComposeDisplayOptions, UndoesDecodingForEveryByteWithBitSevenClear) {
-    for (int byte = 0; byte < 256; ++byte) {
-        SCOPED_TRACE(byte);
-        const auto loaded = static_cast<std::uint8_t>(byte);
-        EXPECT_EQ(ComposeDisplayOptions(DecodeDisplayOptions(loaded)), loaded & 0x7F);
-    }
-}
-
 }  // namespace

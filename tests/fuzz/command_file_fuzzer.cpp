@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> file = InputBytes(data + 1, size - 1);
     FuzzDrive().WriteFile(kCommandFilePath, file);
 
-    const ArchiverEntriesLoad load =
-        LoadArchiverEntries(view, std::string(kCommandFilePath), last_index);
-    Require(!Failed(load.failure));
-    const std::vector<std::string> lines = EntryLines(load.entries, kMaximumExtensions);
-    Require(EntryLines(load.entries, entry_count) ==
+    ArchiverEntries entries{};
+    Require(!Failed(
+        LoadArchiverEntries(view, std::string(kCommandFilePath), last_index, entries).failure));
+    const std::vector<std::string> lines = EntryLines(entries, kMaximumExtensions);
+    Require(EntryLines(entries, entry_count) ==
             ExpectedLines(file, static_cast<std::size_t>(3 * entry_count)));
     for (std::size_t i = static_cast<std::size_t>(3 * entry_count); i < lines.size(); ++i) {
         Require(lines[i].empty());
@@ -80,16 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Saved, the entries are exactly their lines, each ended by 13 10, and they load
     // back as they were: no template can hold 13, 10 or 26.
-    Require(!Failed(SaveArchiverEntries(view, std::string(kSavedPath), load.entries, last_index)));
+    Require(!Failed(SaveArchiverEntries(view, std::string(kSavedPath), entries, last_index)));
     std::vector<std::uint8_t> expected;
-    for (const std::string& line : EntryLines(load.entries, entry_count)) {
+    for (const std::string& line : EntryLines(entries, entry_count)) {
         expected.insert(expected.end(), line.begin(), line.end());
         expected.push_back(kReturn);
         expected.push_back(kLineFeed);
     }
     Require(FuzzDrive().ReadFile(kSavedPath) == expected);
-    const ArchiverEntriesLoad reloaded =
-        LoadArchiverEntries(view, std::string(kSavedPath), last_index);
-    Require(!Failed(reloaded.failure) && SameEntries(reloaded.entries, load.entries));
+    ArchiverEntries reloaded{};
+    Require(
+        !Failed(LoadArchiverEntries(view, std::string(kSavedPath), last_index, reloaded).failure));
+    Require(SameEntries(reloaded, entries));
     return 0;
 }

@@ -9,7 +9,6 @@
 #include "fuzz_drive.h"
 #include "install/launcher_image.h"
 #include "installation_checks.h"
-#include "platform/dos_text.h"
 #include "support/typed_console.h"
 
 namespace {
@@ -22,9 +21,8 @@ const std::string kLongestDirectory = "D:\\" + std::string(8, 'A') + "\\" + std:
                                       "\\" + std::string(8, 'G') + "\\LONG\\";
 
 // A usable launcher keeps every byte, and its slot holds the directory and the marker.
-void CheckLoadedLauncher(const LauncherLoad& load, const std::vector<std::uint8_t>& input) {
-    const LauncherImage& launcher = load.launcher;
-    const std::string& directory = load.launcher_directory;
+void CheckLoadedLauncher(const LauncherImage& launcher, const std::vector<std::uint8_t>& input) {
+    const std::string directory = FindPathSlot(launcher).launcher_directory;
     Require(launcher.bytes == input);
     Require(input.size() > kDisplayOptionsOffset && input.size() <= kLauncherCapacity);
     Require(launcher.path_slot_position >= 0);
@@ -57,20 +55,20 @@ void CheckStoredPathSlot(LauncherImage launcher, const std::string& data_directo
 
 // Discovery stops on a damaged launcher with the damage named, and otherwise finds
 // the one installation on the drive, wherever the slot's directory leads.
-void CheckDiscovery(const DosView& view, const LauncherLoad& load,
+void CheckDiscovery(const DosView& view, const LoadResult& load, const LauncherImage& loaded,
                     const std::vector<std::uint8_t>& input) {
     TypedConsole typed("");
     InstallationState state;
     const Discovery discovery = DiscoverInstallation(typed.console, view, state);
     const std::string transcript = typed.Transcript();
-    Require(discovery.outcome != DiscoveryOutcome::kFatalFailure);
+    Require(!Failed(discovery.failure));
     if (!load.damage.empty()) {
         Require(discovery.outcome == DiscoveryOutcome::kStop);
         Require(transcript == std::string(kLauncherPath) + " " + load.damage + "\n");
         return;
     }
     Require(state.launcher.bytes == input);
-    Require(state.launcher.path_slot_position == load.launcher.path_slot_position);
+    Require(state.launcher.path_slot_position == loaded.path_slot_position);
     if (discovery.outcome == DiscoveryOutcome::kStop) {
         Require(!transcript.empty());
         return;
@@ -80,7 +78,7 @@ void CheckDiscovery(const DosView& view, const LauncherLoad& load,
     Require(state.main_image_path == state.data_directory + std::string(kPathMarker));
     Require(IsSameHostFile(view, state.main_image_path, kMainImagePath));
     Require(IsSameHostFile(view, state.command_file_path, kCommandFilePath));
-    CheckStoredPathSlot(state.launcher, WithTrailingBackslash(state.data_directory));
+    CheckStoredPathSlot(state.launcher, state.data_directory);
 }
 
 }  // namespace
@@ -90,15 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> input = InputBytes(data, size);
     FuzzDrive().WriteFile(kLauncherPath, input);
 
-    const LauncherLoad load = LoadLauncherImage(view, std::string(kLauncherPath));
+    LauncherImage launcher;
+    const LoadResult load = LoadLauncherImage(view, std::string(kLauncherPath), launcher);
     Require(!Failed(load.failure));
     if (load.damage.empty()) {
-        CheckLoadedLauncher(load, input);
-        CheckStoredPathSlot(load.launcher, "C:\\KEL\\");
-        CheckStoredPathSlot(load.launcher, kLongestDirectory);
+        CheckLoadedLauncher(launcher, input);
+        CheckStoredPathSlot(launcher, "C:\\KEL\\");
+        CheckStoredPathSlot(launcher, kLongestDirectory);
     } else {
-        Require(load.launcher.path_slot_position < 0);
+        Require(launcher.bytes.empty() && launcher.path_slot_position < 0);
     }
-    CheckDiscovery(view, load, input);
+    CheckDiscovery(view, load, launcher, input);
     return 0;
 }

@@ -72,7 +72,7 @@ void CheckDialoguesKeep(const DosView& view, InstallationState& state) {
     Require(state.main_image.bytes == before);
 }
 
-void CheckDiscovery(const DosView& view, const MainImageLoad& load,
+void CheckDiscovery(const DosView& view, const LoadResult& load, const MainImage& loaded,
                     const std::vector<std::uint8_t>& input) {
     TypedConsole typed("");
     InstallationState state;
@@ -85,7 +85,7 @@ void CheckDiscovery(const DosView& view, const MainImageLoad& load,
     }
     Require(discovery.outcome == DiscoveryOutcome::kFound && transcript.empty());
     Require(state.main_image.bytes == input);
-    Require(state.main_image.settings_block == load.main_image.settings_block);
+    Require(state.main_image.settings_block == loaded.settings_block);
     for (int i = LastIndex(state.main_image) + 1; i < kMaximumExtensions; ++i) {
         const ArchiverEntry& entry = state.archiver_entries[static_cast<std::size_t>(i)];
         Require(entry.extract_command.empty() && entry.second_command.empty() &&
@@ -101,14 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> input = InputBytes(data, size);
     FuzzDrive().WriteFile(kMainImagePath, input);
 
-    const MainImageLoad load = LoadMainImage(view, std::string(kMainImagePath));
+    MainImage main_image;
+    const LoadResult load = LoadMainImage(view, std::string(kMainImagePath), main_image);
     Require(!Failed(load.failure));
     if (load.damage.empty()) {
-        CheckLoadedMainImage(load.main_image, input);
-        CheckStoredSlot(load.main_image, kEditorSlotOffset, std::string(100, 'E'));
-        CheckStoredSlot(load.main_image, kEditorSlotOffset, "C:\\TOOLS\\Q.COM");
-        CheckStoredSlot(load.main_image, kDirectorySlotOffset, "D:\\NEW\\KEL\\");
+        CheckLoadedMainImage(main_image, input);
+        CheckStoredSlot(main_image, kEditorSlotOffset, std::string(100, 'E'));
+        CheckStoredSlot(main_image, kEditorSlotOffset, "C:\\TOOLS\\Q.COM");
+        CheckStoredSlot(main_image, kDirectorySlotOffset, "D:\\NEW\\KEL\\");
+    } else {
+        Require(main_image.bytes.empty() && main_image.settings_block < 0);
     }
-    CheckDiscovery(view, load, input);
+    CheckDiscovery(view, load, main_image, input);
     return 0;
 }

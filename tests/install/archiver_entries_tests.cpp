@@ -14,9 +14,12 @@ std::string FileText(const TempDrive& drive, const char* dos_path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-ArchiverEntriesLoad LoadText(TempDrive& drive, const std::string& text, int last_index) {
+ArchiverEntries LoadText(TempDrive& drive, const std::string& text, int last_index) {
     drive.WriteFile("C:\\KEL.CFG", text);
-    return LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", last_index);
+    ArchiverEntries entries{};
+    EXPECT_FALSE(
+        Failed(LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", last_index, entries).failure));
+    return entries;
 }
 
 }  // namespace
@@ -24,22 +27,21 @@ ArchiverEntriesLoad LoadText(TempDrive& drive, const std::string& text, int last
 TEST(ArchiverEntries, AreThreeLinesPerExtensionReadAndWrittenAsTheyStand) {
     TempDrive drive('C');
     const std::string text = MakeDemoCommandFile(DemoOptions{});
-    const ArchiverEntriesLoad load = LoadText(drive, text, 1);
-    ASSERT_FALSE(Failed(load.failure));
+    const ArchiverEntries entries = LoadText(drive, text, 1);
 
-    const ArchiverEntry& zip = load.entries[0];
+    const ArchiverEntry& zip = entries[0];
     EXPECT_EQ(zip.extract_command, "C:\\TOOLS\\UNPACK.EXE x \x9D \x9E");
     EXPECT_EQ(zip.second_command, "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT");
     EXPECT_EQ(zip.third_command, "");  // file-list mode
-    EXPECT_EQ(load.entries[1].third_command, "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F");
-    for (int i = 2; i < kMaximumExtensions; ++i) {
+    EXPECT_EQ(entries[1].third_command, "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F");
+    for (std::size_t i = 2; i < entries.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(load.entries[i].extract_command, "");
-        EXPECT_EQ(load.entries[i].second_command, "");
-        EXPECT_EQ(load.entries[i].third_command, "");
+        EXPECT_EQ(entries[i].extract_command, "");
+        EXPECT_EQ(entries[i].second_command, "");
+        EXPECT_EQ(entries[i].third_command, "");
     }
 
-    ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\NEW.CFG", load.entries, 1)));
+    ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\NEW.CFG", entries, 1)));
     EXPECT_EQ(FileText(drive, "C:\\NEW.CFG"), text);
 }
 
@@ -60,10 +62,9 @@ TEST(ArchiverEntries, MissingLinesAreEmptyAndExtraLinesAreDropped) {
     TempDrive drive('C');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ArchiverEntriesLoad load = LoadText(drive, c.file, 1);
-        ASSERT_FALSE(Failed(load.failure));
-        EXPECT_EQ(load.entries[2].extract_command, "");
-        ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\NEW.CFG", load.entries, 1)));
+        const ArchiverEntries entries = LoadText(drive, c.file, 1);
+        EXPECT_EQ(entries[2].extract_command, "");
+        ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\NEW.CFG", entries, 1)));
         EXPECT_EQ(FileText(drive, "C:\\NEW.CFG"), c.saved);
     }
 }
@@ -71,10 +72,10 @@ TEST(ArchiverEntries, MissingLinesAreEmptyAndExtraLinesAreDropped) {
 TEST(ArchiverEntries, ALongLineKeeps127CharactersAndSkipsTheRest) {
     TempDrive drive('C');
     const std::string long_line = std::string(127, 'A') + "BCD";
-    const ArchiverEntriesLoad load = LoadText(drive, long_line + "\r\nSECOND\r\nTHIRD\r\n", 0);
-    EXPECT_EQ(load.entries[0].extract_command, std::string(127, 'A'));
-    EXPECT_EQ(load.entries[0].second_command, "SECOND");
-    EXPECT_EQ(load.entries[0].third_command, "THIRD");
+    const ArchiverEntries entries = LoadText(drive, long_line + "\r\nSECOND\r\nTHIRD\r\n", 0);
+    EXPECT_EQ(entries[0].extract_command, std::string(127, 'A'));
+    EXPECT_EQ(entries[0].second_command, "SECOND");
+    EXPECT_EQ(entries[0].third_command, "THIRD");
 }
 
 TEST(ArchiverEntries, PlaceholderCodesAreWrittenAsSingleBytes) {
@@ -84,8 +85,9 @@ TEST(ArchiverEntries, PlaceholderCodesAreWrittenAsSingleBytes) {
     entries[0].second_command = std::string("X.EXE a ") + kAddedFileCode;
     ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\KEL.CFG", entries, 0)));
     EXPECT_EQ(FileText(drive, "C:\\KEL.CFG"), "X.EXE \x9D \x9E\r\nX.EXE a \x9F\r\n\r\n");
-    EXPECT_EQ(LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", 0).entries[0].extract_command,
-              entries[0].extract_command);
+    ArchiverEntries loaded{};
+    ASSERT_FALSE(Failed(LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", 0, loaded).failure));
+    EXPECT_EQ(loaded[0].extract_command, entries[0].extract_command);
 }
 
 TEST(ArchiverEntries, SavingWritesOnlyTheEntriesUpToTheLastIndex) {
@@ -109,12 +111,22 @@ TEST(ArchiverEntries, SavingWritesOnlyTheEntriesUpToTheLastIndex) {
         EXPECT_EQ(FileText(drive, "C:\\KEL.CFG"), c.saved);
     }
     ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\KEL.CFG", entries, 9)));
-    const ArchiverEntriesLoad load = LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", 9);
-    EXPECT_EQ(load.entries[9].extract_command, "E9");
+    // Loaded over the ten entries, a shorter table leaves those past its last index empty.
+    ArchiverEntries loaded{};
+    ASSERT_FALSE(Failed(LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", 9, loaded).failure));
+    EXPECT_EQ(loaded[9].extract_command, "E9");
+    ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\KEL.CFG", entries, 1)));
+    ASSERT_FALSE(Failed(LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", 1, loaded).failure));
+    EXPECT_EQ(loaded[1].extract_command, "E1");
+    EXPECT_EQ(loaded[2].extract_command, "");
+    EXPECT_EQ(loaded[9].extract_command, "");
 }
 
 TEST(ArchiverEntries, GivesTheFailureOfTheFileServices) {
     TempDrive drive('C');
-    const ArchiverEntriesLoad load = LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", 1);
+    ArchiverEntries entries{};
+    entries[0].extract_command = "KEPT";
+    const LoadResult load = LoadArchiverEntries(drive.view(), "C:\\KEL.CFG", 1, entries);
     EXPECT_EQ(load.failure.error_number, kDosFileNotFound);
+    EXPECT_EQ(entries[0].extract_command, "KEPT");
 }

@@ -145,6 +145,15 @@ TEST(StorePathSlot, RefusesAPathWithoutRoomAndChangesNothing) {
     }
 }
 
+// The dialogue and saving both refuse with these words, each in its own sentence.
+TEST(DataDirectoryTooLong, AllowsSeventyOneCharactersWithTheLastBackslash) {
+    const std::string directory_71 = "C:\\" + std::string(67, 'A') + "\\";
+    EXPECT_EQ(DataDirectoryTooLong("C:\\"), "");
+    EXPECT_EQ(DataDirectoryTooLong(directory_71), "");
+    EXPECT_EQ(DataDirectoryTooLong(directory_71 + "B"),
+              "the directory of KEL can have at most 71 characters, its last \\ included");
+}
+
 TEST(DisplayOptions, AreTheByteAtOffset144) {
     LauncherImage launcher = DemoLauncher();
     EXPECT_EQ(DisplayOptionsByte(launcher), 0x25);
@@ -154,20 +163,29 @@ TEST(DisplayOptions, AreTheByteAtOffset144) {
     EXPECT_EQ(launcher.bytes, expected);
 }
 
+TEST(ComposeDisplayOptions, UndoesDecodingForEveryByteWithBitSevenClear) {
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const auto loaded = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(ComposeDisplayOptions(DecodeDisplayOptions(loaded)), loaded & 0x7F);
+    }
+}
+
 TEST(LauncherFile, IsReadAndWrittenBackByteForByte) {
     TempDrive drive('C');
     const std::vector<std::uint8_t> bytes = MakeDemoLauncher(DemoOptions{});
     ASSERT_EQ(bytes.size(), 327u);
     drive.WriteFile("C:\\KEL\\KEL.COM", bytes);
 
-    const LauncherLoad load = LoadLauncherImage(drive.view(), "C:\\KEL\\KEL.COM");
+    LauncherImage launcher;
+    const LoadResult load = LoadLauncherImage(drive.view(), "C:\\KEL\\KEL.COM", launcher);
     ASSERT_FALSE(Failed(load.failure));
     ASSERT_EQ(load.damage, "");
-    EXPECT_EQ(load.launcher.path_slot_position, kDemoPathSlotPosition);
-    EXPECT_EQ(load.launcher_directory, "C:\\KEL\\");
-    EXPECT_EQ(load.launcher.bytes, bytes);
+    EXPECT_EQ(launcher.path_slot_position, kDemoPathSlotPosition);
+    EXPECT_EQ(FindPathSlot(launcher).launcher_directory, "C:\\KEL\\");
+    EXPECT_EQ(launcher.bytes, bytes);
 
-    ASSERT_FALSE(Failed(SaveLauncherImage(drive.view(), "C:\\NEW.COM", load.launcher)));
+    ASSERT_FALSE(Failed(SaveLauncherImage(drive.view(), "C:\\NEW.COM", launcher)));
     EXPECT_EQ(drive.ReadFile("C:\\NEW.COM"), bytes);
 }
 
@@ -176,9 +194,9 @@ TEST(LauncherFile, UpTo65280BytesIsReadWhole) {
     DemoOptions options;
     options.launcher_length = kLauncherCapacity;
     drive.WriteFile("C:\\KEL.COM", MakeDemoLauncher(options));
-    const LauncherLoad load = LoadLauncherImage(drive.view(), "C:\\KEL.COM");
-    EXPECT_EQ(load.damage, "");
-    EXPECT_EQ(load.launcher.bytes.size(), kLauncherCapacity);
+    LauncherImage launcher;
+    EXPECT_EQ(LoadLauncherImage(drive.view(), "C:\\KEL.COM", launcher).damage, "");
+    EXPECT_EQ(launcher.bytes.size(), kLauncherCapacity);
 }
 
 TEST(LauncherFile, ReportsADamagedLauncher) {
@@ -201,9 +219,11 @@ TEST(LauncherFile, ReportsADamagedLauncher) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         drive.WriteFile("C:\\KEL.COM", c.bytes);
-        const LauncherLoad load = LoadLauncherImage(drive.view(), "C:\\KEL.COM");
+        LauncherImage launcher = DemoLauncher();
+        const LoadResult load = LoadLauncherImage(drive.view(), "C:\\KEL.COM", launcher);
         EXPECT_FALSE(Failed(load.failure));
         EXPECT_EQ(load.damage, c.damage);
+        EXPECT_EQ(launcher.bytes, DemoLauncher().bytes);  // a damaged file changes nothing
     }
 }
 
@@ -211,8 +231,10 @@ TEST(LauncherFile, GivesTheFailureOfTheFileServices) {
     TempDrive drive('C');
     const ByteImageRead read = ReadByteImage(drive.view(), "C:\\KEL.COM", kLauncherCapacity + 1);
     ASSERT_TRUE(Failed(read.failure));
-    const LauncherLoad load = LoadLauncherImage(drive.view(), "C:\\KEL.COM");
+    LauncherImage launcher = DemoLauncher();
+    const LoadResult load = LoadLauncherImage(drive.view(), "C:\\KEL.COM", launcher);
     EXPECT_EQ(load.failure.error_number, kDosFileNotFound);
     EXPECT_EQ(load.failure.location, read.failure.location);
     EXPECT_EQ(load.damage, "");
+    EXPECT_EQ(launcher.bytes, DemoLauncher().bytes);
 }

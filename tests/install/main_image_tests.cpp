@@ -122,15 +122,16 @@ TEST(MainImageFile, IsReadWholeAndWrittenBackByteForByte) {
     const std::vector<std::uint8_t> bytes = MakeDemoMainImage(options);
     drive.WriteFile("C:\\KEL\\MAIN.KEL", bytes);
 
-    const MainImageLoad load = LoadMainImage(drive.view(), "C:\\KEL\\MAIN.KEL");
+    MainImage main_image;
+    const LoadResult load = LoadMainImage(drive.view(), "C:\\KEL\\MAIN.KEL", main_image);
     ASSERT_FALSE(Failed(load.failure));
     ASSERT_EQ(load.damage, "");
-    EXPECT_EQ(load.main_image.settings_block, 1000);
-    EXPECT_EQ(LastIndex(load.main_image), 1);
-    EXPECT_EQ(EditorText(load.main_image), "C:\\TOOLS\\Q.COM ");
-    EXPECT_EQ(BytesAt(load.main_image, 12, 8), "ZIP ARJ ");
+    EXPECT_EQ(main_image.settings_block, 1000);
+    EXPECT_EQ(LastIndex(main_image), 1);
+    EXPECT_EQ(EditorText(main_image), "C:\\TOOLS\\Q.COM ");
+    EXPECT_EQ(BytesAt(main_image, 12, 8), "ZIP ARJ ");
 
-    ASSERT_FALSE(Failed(SaveMainImage(drive.view(), "C:\\KEL\\MAIN.KEL", load.main_image)));
+    ASSERT_FALSE(Failed(SaveMainImage(drive.view(), "C:\\KEL\\MAIN.KEL", main_image)));
     EXPECT_EQ(drive.ReadFile("C:\\KEL\\MAIN.KEL"), bytes);
 }
 
@@ -185,9 +186,12 @@ TEST(MainImageFile, ReportsADamagedMainImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         drive.WriteFile("C:\\MAIN.KEL", c.bytes);
-        const MainImageLoad load = LoadMainImage(drive.view(), "C:\\MAIN.KEL");
+        MainImage main_image;
+        const LoadResult load = LoadMainImage(drive.view(), "C:\\MAIN.KEL", main_image);
         EXPECT_FALSE(Failed(load.failure));
         EXPECT_EQ(load.damage, c.damage);
+        // A damaged file changes nothing; a usable one is loaded.
+        EXPECT_EQ(main_image.bytes.empty(), load.damage != "");
     }
 }
 
@@ -196,14 +200,16 @@ TEST(MainImageFile, TakesLastIndex9) {
     DemoOptions all_ten;
     all_ten.extensions = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
     drive.WriteFile("C:\\MAIN.KEL", MakeDemoMainImage(all_ten));
-    const MainImageLoad load = LoadMainImage(drive.view(), "C:\\MAIN.KEL");
-    EXPECT_EQ(load.damage, "");
-    EXPECT_EQ(LastIndex(load.main_image), 9);
+    MainImage main_image;
+    EXPECT_EQ(LoadMainImage(drive.view(), "C:\\MAIN.KEL", main_image).damage, "");
+    EXPECT_EQ(LastIndex(main_image), 9);
 }
 
 TEST(MainImageFile, GivesTheFailureOfTheFileServices) {
     TempDrive drive('C');
-    const MainImageLoad load = LoadMainImage(drive.view(), "C:\\NONE\\MAIN.KEL");
+    MainImage main_image;
+    const LoadResult load = LoadMainImage(drive.view(), "C:\\NONE\\MAIN.KEL", main_image);
     EXPECT_EQ(load.failure.error_number, kDosPathNotFound);
     EXPECT_EQ(load.damage, "");
+    EXPECT_TRUE(main_image.bytes.empty());
 }

@@ -17,6 +17,6 @@ struct InstallationState {
     std::string launcher_path;
     std::string main_image_path;
     std::string command_file_path;
-    std::string data_directory;           // where saving writes; ends with "\"
+    std::string data_directory;           // where MAIN.KEL was found or goes; ends with "\"
     std::string previous_data_directory;  // non-empty: saving moves the installation
 };
