@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/installation_fixture.h"
@@ -13,6 +14,10 @@ struct FileStamp {
     long long modified_ns = 0;
     bool operator==(const FileStamp&) const = default;
 };
+
+void PrintTo(const FileStamp& stamp, std::ostream* out) {
+    *out << "{inode " << stamp.inode << ", modified " << stamp.modified_ns << " ns}";
+}
 
 FileStamp StampOf(const std::filesystem::path& path) {
     struct stat status {};

@@ -7,6 +7,7 @@
 
 #include "demo_installation.h"
 #include "platform/program_end.h"
+#include "support/record_printers.h"
 #include "support/temp_drive.h"
 #include "support/typed_console.h"
 
@@ -17,11 +18,6 @@ const ArchiverEntry kFileListEntry = {"C:\\TOOLS\\UNPACK.EXE x \x9D \x9E",
 const ArchiverEntry kAddingEntry = {"C:\\TOOLS\\UNPACK.EXE x \x9D \x9E",
                                     "C:\\TOOLS\\PACK.EXE a \x9D \x9F",
                                     "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F"};
-
-bool operator==(const ArchiverEntry& a, const ArchiverEntry& b) {
-    return a.extract_command == b.extract_command && a.second_command == b.second_command &&
-           a.third_command == b.third_command;
-}
 
 // The demo installation in memory: the first extension in file-list mode, the others not.
 InstallationState DemoState(const std::vector<std::string>& extensions) {
@@ -139,7 +135,7 @@ Main menu
 Make your choice m
 )");
     EXPECT_EQ(ListedSlots(state), (std::vector<std::string>{"ZIP ", "ARJ ", "RAR "}));
-    EXPECT_TRUE(state.archiver_entries[2] == kAddingEntry);
+    EXPECT_EQ(state.archiver_entries[2], kAddingEntry);
 }
 
 TEST_F(ArchiverTableDialogueTest, ChangingWithEveryAnswerEmptyKeepsTheEntry) {
@@ -176,7 +172,7 @@ Enter program +arguments for adding directory's (incl. the
 name of that direcory and preferably recursive)
 
 )" + Menu({"ZIP ", "ARJ "}) + "m\n");
-    EXPECT_TRUE(state.archiver_entries[1] == kAddingEntry);
+    EXPECT_EQ(state.archiver_entries[1], kAddingEntry);
 
     const std::string file_list_transcript = Run(state, "c\nzip\n\n\n\nm\n");
     EXPECT_NE(
@@ -188,7 +184,7 @@ name of that direcory and preferably recursive)
         << file_list_transcript;
     EXPECT_NE(file_list_transcript.find("(y/n) [y]\n\nEnter program +arguments to process these"),
               std::string::npos);
-    EXPECT_TRUE(state.archiver_entries[0] == kFileListEntry);
+    EXPECT_EQ(state.archiver_entries[0], kFileListEntry);
 }
 
 TEST_F(ArchiverTableDialogueTest, ChangesAnEntryIntoAndOutOfFileListMode) {
@@ -221,8 +217,8 @@ TEST_F(ArchiverTableDialogueTest, ChangesAnEntryIntoAndOutOfFileListMode) {
         SCOPED_TRACE(c.name);
         InstallationState state = DemoState({"ZIP", "ARJ"});
         const std::string transcript = Run(state, c.typed);
-        EXPECT_TRUE(state.archiver_entries[0] == c.zip_entry);
-        EXPECT_TRUE(state.archiver_entries[1] == c.arj_entry);
+        EXPECT_EQ(state.archiver_entries[0], c.zip_entry);
+        EXPECT_EQ(state.archiver_entries[1], c.arj_entry);
         EXPECT_EQ(CountOf(transcript, "that you want to archive?"), 1u);
         EXPECT_EQ(ListedSlots(state), (std::vector<std::string>{"ZIP ", "ARJ "}));
     }
@@ -285,12 +281,12 @@ TEST_F(ArchiverTableDialogueTest, ADuplicateExtensionIsAddedAndTheFirstIsFoundFi
     const ArchiverEntry added = {"C:\\TOOLS\\UNPACK.EXE e \x9D \x9E",
                                  "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT", ""};
     EXPECT_EQ(state.archiver_entries[0].extract_command, "C:\\TOOLS\\UNPACK.EXE t \x9D");
-    EXPECT_TRUE(state.archiver_entries[2] == added);
+    EXPECT_EQ(state.archiver_entries[2], added);
 
     Run(state, "d\nzip\nm\n");
     EXPECT_EQ(ListedSlots(state), (std::vector<std::string>{"ARJ ", "ZIP "}));
-    EXPECT_TRUE(state.archiver_entries[0] == kAddingEntry);
-    EXPECT_TRUE(state.archiver_entries[1] == added);
+    EXPECT_EQ(state.archiver_entries[0], kAddingEntry);
+    EXPECT_EQ(state.archiver_entries[1], added);
 }
 
 TEST_F(ArchiverTableDialogueTest, OnlyTheFirstCharacterOfAMenuAnswerCounts) {
@@ -315,7 +311,7 @@ TEST_F(ArchiverTableDialogueTest, KeepsBetweenOneAndTenExtensions) {
               Menu(ten_slots) + "a\n" +
                   Menu(ten_slots, "Ten extensions are present, no more can be added") + "m\n");
     EXPECT_EQ(full.main_image.bytes, full_image);
-    EXPECT_TRUE(full.archiver_entries[9] == kAddingEntry);
+    EXPECT_EQ(full.archiver_entries[9], kAddingEntry);
 
     InstallationState single = DemoState({"ZIP"});
     const std::vector<std::uint8_t> single_image = single.main_image.bytes;
@@ -323,7 +319,7 @@ TEST_F(ArchiverTableDialogueTest, KeepsBetweenOneAndTenExtensions) {
               Menu({"ZIP "}) + "d\n" +
                   Menu({"ZIP "}, "Only one extension is left, it cannot be deleted") + "m\n");
     EXPECT_EQ(single.main_image.bytes, single_image);
-    EXPECT_TRUE(single.archiver_entries[0] == kFileListEntry);
+    EXPECT_EQ(single.archiver_entries[0], kFileListEntry);
 }
 
 // On the full screen the menu clears its window at once, so the refusal must stand

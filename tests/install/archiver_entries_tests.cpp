@@ -5,6 +5,7 @@
 
 #include "demo_installation.h"
 #include "install/archiver_entries.h"
+#include "support/record_printers.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -27,16 +28,13 @@ TEST(ArchiverEntries, AreThreeLinesPerExtensionReadAndWrittenAsTheyStand) {
     const ArchiverEntriesLoad load = LoadText(drive, text, 1);
     ASSERT_FALSE(Failed(load.failure));
 
-    const ArchiverEntry& zip = load.entries[0];
-    EXPECT_EQ(zip.extract_command, "C:\\TOOLS\\UNPACK.EXE x \x9D \x9E");
-    EXPECT_EQ(zip.second_command, "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT");
-    EXPECT_EQ(zip.third_command, "");  // file-list mode
+    const ArchiverEntry file_list_entry = {"C:\\TOOLS\\UNPACK.EXE x \x9D \x9E",
+                                           "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT", ""};
+    EXPECT_EQ(load.entries[0], file_list_entry);
     EXPECT_EQ(load.entries[1].third_command, "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F");
-    for (int i = 2; i < kArchiverEntryCount; ++i) {
+    for (std::size_t i = 2; i < load.entries.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(load.entries[i].extract_command, "");
-        EXPECT_EQ(load.entries[i].second_command, "");
-        EXPECT_EQ(load.entries[i].third_command, "");
+        EXPECT_EQ(load.entries[i], ArchiverEntry{});
     }
 
     ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\NEW.CFG", load.entries, 1)));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct HostEntry {
     std::vector<std::uint8_t> bytes;
     bool operator==(const HostEntry&) const = default;
 };
+// A file shows as its size and a hash of its bytes: enough to tell which of two trees
+// differ, without pages of bytes.
+void PrintTo(const HostEntry& entry, std::ostream* out);
 
 // Every entry below the roots of the drives named by letters, by drive letter and host
 // names ("D:\NEW\KEL.COM"), hidden temporary files included.
