@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "install/main_image.h"
 #include "platform/program_end.h"
 #include "support/record_printers.h"
 #include "support/temp_drive.h"
@@ -32,11 +33,16 @@ InstallationState DemoState(const std::vector<std::string>& extensions) {
     return state;
 }
 
+std::size_t SlotOffset(std::size_t index) {
+    return kExtensionTableOffset + kExtensionSlotSize * index;
+}
+
 std::vector<std::string> ListedSlots(const InstallationState& state) {
     const auto& bytes = state.main_image.bytes;
     std::vector<std::string> slots;
-    for (int i = 0; i <= bytes[11]; ++i) {
-        slots.emplace_back(bytes.begin() + 12 + 4 * i, bytes.begin() + 16 + 4 * i);
+    for (std::size_t i = 0; i <= bytes[kLastIndexOffset]; ++i) {
+        const std::uint8_t* const slot = bytes.data() + SlotOffset(i);
+        slots.emplace_back(slot, slot + kExtensionSlotSize);
     }
     return slots;
 }
@@ -238,21 +244,21 @@ TEST_F(ArchiverTableDialogueTest, DeletesAnExtensionAndMovesTheLaterOnesDown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         InstallationState state = DemoState({"ZIP", "ARJ", "LZH"});
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 3; ++i) {
             state.archiver_entries[i].extract_command = "X" + std::to_string(i);
         }
         const std::vector<std::uint8_t> before = state.main_image.bytes;
         Run(state, c.typed);
 
         EXPECT_EQ(ListedSlots(state), c.slots);
-        for (int i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < c.extract_commands.size(); ++i) {
             EXPECT_EQ(state.archiver_entries[i].extract_command, c.extract_commands[i]);
         }
         // Only the last index and the slots in use are written back.
         std::vector<std::uint8_t> expected = before;
-        expected[11] = 1;
-        for (int i = 0; i < 2; ++i) {
-            std::copy(c.slots[i].begin(), c.slots[i].end(), expected.begin() + 12 + 4 * i);
+        expected[kLastIndexOffset] = 1;
+        for (std::size_t i = 0; i < c.slots.size(); ++i) {
+            std::copy(c.slots[i].begin(), c.slots[i].end(), expected.data() + SlotOffset(i));
         }
         EXPECT_EQ(state.main_image.bytes, expected);
     }

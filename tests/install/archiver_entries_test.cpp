@@ -1,10 +1,11 @@
+#include "install/archiver_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "demo_installation.h"
-#include "install/archiver_entries.h"
 #include "support/record_printers.h"
 #include "support/temp_drive.h"
 
@@ -89,7 +90,7 @@ TEST(ArchiverEntries, PlaceholderCodesAreWrittenAsSingleBytes) {
 TEST(ArchiverEntries, SavingWritesOnlyTheEntriesUpToTheLastIndex) {
     TempDrive drive('C');
     ArchiverEntries entries{};
-    for (int i = 0; i < kArchiverEntryCount; ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].extract_command = "E" + std::to_string(i);
     }
     struct Case {

@@ -15,6 +15,8 @@ inline constexpr std::string_view kTitleTranscript = "\nKEL Orvane Configuration
 inline constexpr std::string_view kMenuTranscript =
     "\nColors\nArchiving programs\nDisplay options\nEditor\nKel directory\nSave and quit\nQuit\n\n"
     "Make your choice\n";
+// The menu's last line; a notice stands just above it.
+inline constexpr std::string_view kMenuPrompt = "Make your choice\n";
 
 // Writes the demo installation into a DOS directory ("C:\KEL") of the drive.
 void WriteInstallation(const TempDrive& drive, std::string_view directory,
