@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
+#include <string>
 
 #include "app/program.h"
 #include "demo_installation.h"
@@ -15,10 +17,21 @@
 
 namespace {
 
+// A folder of this run's own, so that runs side by side neither share nor remove
+// each other's files.
+std::filesystem::path MakeOwnFolder() {
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+        const std::filesystem::path folder = base / ("kelconf-bench-" + std::to_string(random()));
+        if (std::filesystem::create_directory(folder)) {
+            return folder;
+        }
+    }
+}
+
 struct BenchDrive {
-    BenchDrive() {
-        root = std::filesystem::temp_directory_path() / "kelconf-bench";
-        std::filesystem::remove_all(root);
+    BenchDrive() : root(MakeOwnFolder()) {
         WriteDemoInstallation(root / "KEL", DemoOptions{.main_image_length = 300000});
         MapDrive(view, 'C', root);
         ChangeDirectory(view, "C:\\KEL");
@@ -26,6 +39,8 @@ struct BenchDrive {
     ~BenchDrive() {
         std::filesystem::remove_all(root);
     }
+    BenchDrive(const BenchDrive&) = delete;
+    BenchDrive& operator=(const BenchDrive&) = delete;
     std::filesystem::path root;
     DosView view;
 };

@@ -5,6 +5,14 @@
 
 namespace {
 
+// The places of KEL's files that the demo writes.
+constexpr std::size_t kDisplayOptionsPosition = 144;  // in the launcher, after the path slot
+constexpr std::size_t kColourTablePosition = 3;
+constexpr std::size_t kLastIndexPosition = 11;
+constexpr std::size_t kExtensionTablePosition = 12;  // four bytes per extension
+constexpr std::size_t kDirectorySlotOffset = 80;     // in the settings block
+constexpr std::size_t kConfigMarkerOffset = 168;     // in the settings block
+
 // Filler that never spells a marker: the bytes cycle through values below 'A'.
 void FillPattern(std::vector<std::uint8_t>& bytes, std::uint8_t seed) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -41,29 +49,29 @@ std::vector<std::uint8_t> MakeDemoLauncher(const DemoOptions& options) {
     PutText(bytes, 0, "\xE9\x9D\x01KEL launcher");
     std::string slot = options.data_directory + "MAIN.KEL";
     slot.push_back('\0');
-    slot.resize(144 - kDemoPathSlotPosition, '\0');  // the room of the path slot
+    slot.resize(kDisplayOptionsPosition - kDemoPathSlotPosition, '\0');  // the path slot's room
     PutText(bytes, kDemoPathSlotPosition, slot);
-    bytes.at(144) = options.display_options;
+    bytes.at(kDisplayOptionsPosition) = options.display_options;
     return bytes;
 }
 
 std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options) {
     std::vector<std::uint8_t> bytes(options.main_image_length);
     FillPattern(bytes, 11);
-    const std::uint8_t colours[8] = {0x1E, 0x70, 0x30, 0x0F, 0x1F, 0x4F, 0x2F, 0x74};
-    for (int i = 0; i < 8; ++i) {
-        bytes.at(3 + i) = colours[i];
+    const std::uint8_t colours[] = {0x1E, 0x70, 0x30, 0x0F, 0x1F, 0x4F, 0x2F, 0x74};
+    for (std::size_t i = 0; i < std::size(colours); ++i) {
+        bytes.at(kColourTablePosition + i) = colours[i];
     }
-    bytes.at(11) = static_cast<std::uint8_t>(options.extensions.size() - 1);
+    bytes.at(kLastIndexPosition) = static_cast<std::uint8_t>(options.extensions.size() - 1);
     for (std::size_t i = 0; i < options.extensions.size(); ++i) {
         std::string slot = options.extensions[i];
         slot.resize(3, ' ');
-        PutText(bytes, 12 + 4 * i, slot + " ");
+        PutText(bytes, kExtensionTablePosition + 4 * i, slot + " ");
     }
-    const std::size_t block = static_cast<std::size_t>(options.settings_block);
+    const auto block = static_cast<std::size_t>(options.settings_block);
     PutText(bytes, block, options.editor + std::string(1, '\0'));
-    PutText(bytes, block + 80, options.data_directory + std::string(1, '\0'));
-    PutText(bytes, block + 168, "config");
+    PutText(bytes, block + kDirectorySlotOffset, options.data_directory + std::string(1, '\0'));
+    PutText(bytes, block + kConfigMarkerOffset, "config");
     return bytes;
 }
 

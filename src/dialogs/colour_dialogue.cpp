@@ -117,7 +117,7 @@ void PromptColourValue(Console& console, std::uint8_t& entry) {
 
 void ColourDialogue(Console& console, InstallationState& state) {
     WriteColourChart(console);
-    for (int index = 0; index < kColourCount; ++index) {
+    for (std::size_t index = 0; index < kColourCount; ++index) {
         WriteText(console, kColourPrompts[index]);
         PromptColourValue(console, state.main_image.bytes.at(kColourTableOffset + index));
     }

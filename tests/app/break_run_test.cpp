@@ -251,8 +251,9 @@ TEST(BreakRun, ABreakDuringOutputStopsTheOutputThere) {
 
     EXPECT_EQ(session.WaitForExit(), 255) << session.errors();
     const std::string& transcript = session.transcript();
-    ASSERT_TRUE(EndsWith(transcript, "^C\n")) << transcript.substr(transcript.size() - 200);
-    const std::string shown = transcript.substr(0, transcript.size() - 3);
+    const std::string break_echo = "^C\n";
+    ASSERT_TRUE(EndsWith(transcript, break_echo)) << transcript;
+    const std::string shown = transcript.substr(0, transcript.size() - break_echo.size());
     EXPECT_LT(shown.size(), whole_transcript.size());
     EXPECT_EQ(whole_transcript.substr(0, shown.size()), shown);
     installation.ExpectNothingWritten("");

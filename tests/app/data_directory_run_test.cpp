@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "install/main_image.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
@@ -17,7 +18,7 @@ RunOptions PathOnly(const std::string& path_variable) {
     return options;
 }
 
-constexpr int kDirectorySlot = 1080;  // the demo's settings block and 80
+constexpr int kDirectorySlot = kDemoSettingsBlock + kDirectorySlotOffset;
 
 const char* const kInstallationFiles[] = {"KEL.COM", "MAIN.KEL", "KEL.CFG"};
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
 #include <string>
 
+#include "install/launcher_image.h"
+#include "install/main_image.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 
@@ -13,6 +16,10 @@ struct FileStamp {
     long long modified_ns = 0;
     bool operator==(const FileStamp&) const = default;
 };
+
+void PrintTo(const FileStamp& stamp, std::ostream* out) {
+    *out << "{inode " << stamp.inode << ", modified " << stamp.modified_ns << " ns}";
+}
 
 FileStamp StampOf(const std::filesystem::path& path) {
     struct stat status {};
@@ -75,7 +82,7 @@ TEST(SaveAndQuit, WritesIntoTheMainImagesDirectoryAndLeavesTheLauncherFoundThrou
     ASSERT_EQ(launcher.size(), launcher_before.size());
     EXPECT_EQ(TextAt(launcher, kDemoPathSlotPosition), "D:\\WORK\\MAIN.KEL");
     const std::vector<std::uint8_t> main_image = drive.ReadFile("D:\\WORK\\MAIN.KEL");
-    EXPECT_EQ(TextAt(main_image, 1000 + 80), "D:\\WORK\\");
+    EXPECT_EQ(TextAt(main_image, kDemoSettingsBlock + kDirectorySlotOffset), "D:\\WORK\\");
     const std::string command_file = MakeDemoCommandFile({});
     EXPECT_EQ(drive.ReadFile("D:\\WORK\\KEL.CFG"),
               std::vector<std::uint8_t>(command_file.begin(), command_file.end()));
@@ -101,7 +108,8 @@ TEST(SaveAndQuit, RefusesAPathSlotThatWouldPassTheEndOfTheLauncher) {
     std::filesystem::rename(drive.Host("C:\\KEL\\KEL.CFG"), drive.Host("D:\\WORK\\KEL.CFG"));
     // The launcher ends right after its path, so the longer D:\WORK\MAIN.KEL has no room.
     std::vector<std::uint8_t> launcher = MakeDemoLauncher({.launcher_length = 200});
-    std::fill(launcher.begin() + kDemoPathSlotPosition, launcher.begin() + 144, '.');
+    std::fill(launcher.begin() + kDemoPathSlotPosition, launcher.begin() + kDisplayOptionsOffset,
+              '.');
     const std::string slot = "C:\\KEL\\MAIN.KEL";
     std::copy(slot.begin(), slot.end(), launcher.end() - 1 - static_cast<long>(slot.size()));
     launcher.back() = 0;
@@ -112,7 +120,7 @@ TEST(SaveAndQuit, RefusesAPathSlotThatWouldPassTheEndOfTheLauncher) {
     EXPECT_EQ(run.exit_status, 0);
     const std::string menu(kMenuTranscript);
     const std::string refused_menu =
-        menu.substr(0, menu.size() - 17) +
+        menu.substr(0, menu.size() - kMenuPrompt.size()) +
         "Not saved: the path of MAIN.KEL in D:\\WORK\\ does not fit in "
         "KEL.COM\nMake your choice\n";
     EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "s\n" + refused_menu + "q\n");
