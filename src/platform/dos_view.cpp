@@ -77,7 +77,7 @@ std::string SearchCandidate(std::string_view entry, std::string_view name) {
 
 }  // namespace
 
-void MapDrive(DosView& view, char letter, const std::filesystem::path& root) {
+void MapDrive(DosView& view, char letter, const std::filesystem::path& root, bool read_only) {
     DosDrive* drive = DriveOf(view, letter);
     if (drive == nullptr) {
         return;
@@ -85,9 +85,10 @@ void MapDrive(DosView& view, char letter, const std::filesystem::path& root) {
     drive->mapped = true;
     drive->root = root;
     drive->current_directory = "\\";
+    drive->read_only = read_only;
 }
 
-void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
+bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
     const std::vector<std::string> place = HostComponents(CanonicalHostPath(working_directory));
     int best_index = -1;
     std::size_t best_depth = 0;
@@ -108,10 +109,11 @@ void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
     }
     if (best_index < 0) {
         MakeLowestDriveCurrent(view);
-        return;
+        return false;
     }
     view.current_drive = static_cast<char>('A' + best_index);
     view.drives[best_index].current_directory = best_directory;
+    return true;
 }
 
 std::string CurrentDirectory(const DosView& view) {
@@ -179,6 +181,9 @@ int ChangeDirectory(DosView& view, std::string_view path) {
 }
 
 int MakeDirectory(DosView& view, std::string_view path) {
+    if (IsOnReadOnlyDrive(view, path)) {
+        return kDosAccessDenied;
+    }
     const HostLocation location = LocateDosPath(view, path);
     switch (location.lookup) {
         case DosLookup::kMissing:
@@ -191,6 +196,9 @@ int MakeDirectory(DosView& view, std::string_view path) {
 }
 
 int EraseFile(DosView& view, std::string_view path) {
+    if (IsOnReadOnlyDrive(view, path)) {
+        return kDosAccessDenied;
+    }
     const HostLocation location = LocateDosPath(view, path);
     switch (location.lookup) {
         case DosLookup::kFound:
@@ -206,7 +214,7 @@ int EraseFile(DosView& view, std::string_view path) {
 // Of the four attributes only read-only has a host form: the write bits of the mode.
 void SetFileAttributes(DosView& view, std::string_view path, std::uint8_t attributes) {
     const HostLocation location = LocateDosPath(view, path);
-    if (location.lookup == DosLookup::kFound) {
+    if (location.lookup == DosLookup::kFound && !IsOnReadOnlyDrive(view, path)) {
         SetHostReadOnly(location.host, (attributes & kAttributeReadOnly) != 0);
     }
 }
