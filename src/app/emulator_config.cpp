@@ -169,7 +169,11 @@ std::string ExpandHostFolder(const ConfigReader& reader, const std::string& writ
     if (path.is_relative()) {
         path = reader.folder / path;
     }
-    return path.lexically_normal().string();
+    path = path.lexically_normal();
+    if (!path.has_filename() && path != path.root_path()) {
+        path = path.parent_path();  // "drives/.." ends in a separator
+    }
+    return path.string();
 }
 
 struct MountLine {
