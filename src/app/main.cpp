@@ -67,13 +67,13 @@ int main(int argc, char** argv) {
         std::printf("kelconf %s\n", KELCONF_VERSION);
         return 0;
     }
+    WriteHostNotes(options);  // the warnings also tell why a configuration mounted nothing
     if (!options.usage_error.empty()) {
         std::fprintf(stderr, "kelconf: %s\nTry 'kelconf --help' for more information.\n",
                      options.usage_error.c_str());
         return kUsageErrorStatus;
     }
 
-    WriteHostNotes(options);
     DosView view = MakeDosView(options, working_directory);
     InstallBreakHandler();
     const std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();

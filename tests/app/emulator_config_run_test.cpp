@@ -72,6 +72,13 @@ TEST_F(EmulatorConfigRun, WarningsGoToStandardErrorAndNeverIntoTheTranscript) {
               "kelconf: dosbox.conf:7: IF is not followed: the result may differ from the "
               "emulator's\n");
 
+    const RunResult nothing = Run("imgmount c hd.img\n", "q\n");
+    EXPECT_EQ(nothing.exit_status, 64);
+    EXPECT_EQ(nothing.errors.rfind("kelconf: dosbox.conf:5: IMGMOUNT is skipped: a disk image is "
+                                   "no folder\nkelconf: no DOS drive is mapped",
+                                   0),
+              0u);
+
     const RunResult unreadable =
         RunKelconfWith({"--dosbox-conf", "missing.conf"}, work_.string(), "q\n");
     EXPECT_EQ(unreadable.exit_status, 64);
