@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dos_view_setup.h"
 #include "app/host_options.h"
 #include "app/program.h"
 #include "platform/console.h"
@@ -18,15 +19,14 @@
 
 namespace {
 
-DosView MakeDosView(const HostOptions& options) {
-    DosView view;
-    for (const auto& [letter, folder] : options.drives) {
-        MapDrive(view, letter, folder);
+// Warnings of the configuration files always; the note on the file found unless quiet.
+void WriteHostNotes(const HostOptions& options) {
+    for (const std::string& warning : options.warnings) {
+        std::fprintf(stderr, "kelconf: %s\n", warning.c_str());
     }
-    view.path_variable = options.path_variable;
-    std::error_code error;
-    TakeHostWorkingDirectory(view, std::filesystem::current_path(error));
-    return view;
+    if (!options.quiet && !options.search_note.empty()) {
+        std::fprintf(stderr, "kelconf: %s\n", options.search_note.c_str());
+    }
 }
 
 // Chosen once, before anything is drawn. A terminal that cannot be drawn on gets the
@@ -61,8 +61,11 @@ void ReportFatalFailure(Console& console, const IoFailure& failure) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const HostOptions options = ParseHostOptions(arguments, std::getenv("KELCONF_DRIVES"),
-                                                 std::getenv("KELCONF_PATH"), std::getenv("HOME"));
+    std::error_code error;
+    const std::filesystem::path working_directory = std::filesystem::current_path(error);
+    const HostOptions options = ParseHostOptions(
+        arguments, {std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"), std::getenv("HOME"),
+                    std::getenv("XDG_CONFIG_HOME"), working_directory});
     if (options.show_help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
@@ -71,13 +74,14 @@ int main(int argc, char** argv) {
         std::printf("kelconf %s\n", KELCONF_VERSION);
         return 0;
     }
+    WriteHostNotes(options);  // the warnings also tell why a configuration mounted nothing
     if (!options.usage_error.empty()) {
         std::fprintf(stderr, "kelconf: %s\nTry 'kelconf --help' for more information.\n",
                      options.usage_error.c_str());
         return kUsageErrorStatus;
     }
 
-    DosView view = MakeDosView(options);
+    DosView view = MakeDosView(options, working_directory);
     InstallBreakHandler();
     const std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
     Console console;

@@ -60,6 +60,9 @@ HostFileResult LocateForReading(const DosView& view, std::string_view path,
 // An existing file is replaced under its host name; a new one gets the DOS name.
 HostFileResult WriteDosFile(const DosView& view, std::string_view path,
                             const std::vector<std::uint8_t>& bytes) {
+    if (IsOnReadOnlyDrive(view, path)) {
+        return {kDosAccessDenied, HostStep::kOpen};
+    }
     const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     if (location.lookup != DosLookup::kFound && location.lookup != DosLookup::kMissing) {
         return {kDosPathNotFound, HostStep::kOpen};

@@ -130,6 +130,11 @@ const DosDrive* MappedDriveOf(const DosView& view, char letter) {
     return drive != nullptr && drive->mapped ? drive : nullptr;
 }
 
+bool IsOnReadOnlyDrive(const DosView& view, std::string_view path) {
+    const DosDrive* drive = MappedDriveOf(view, SplitDosPath(view, path).drive);
+    return drive != nullptr && drive->read_only;
+}
+
 DosPathParts SplitDosPath(const DosView& view, std::string_view name) {
     DosPathParts parts;
     parts.drive = view.current_drive;

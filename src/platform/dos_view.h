@@ -13,6 +13,7 @@ struct DosDrive {
     bool mapped = false;
     std::filesystem::path root;     // host folder
     std::string current_directory;  // DOS form from the root, no drive: "\" or "\KEL\WORK"
+    bool read_only = false;         // a CD-ROM or a read-only mount: writes fail with 5
 };
 
 // The program's view of the host's files: drives A to Z, the current drive, and
@@ -29,13 +30,15 @@ inline constexpr std::uint8_t kAttributeSystem = 0x04;
 inline constexpr std::uint8_t kAttributeArchive = 0x20;
 
 // Maps a drive letter (either case) onto a host folder; the drive's current directory
-// starts at its root.
-void MapDrive(DosView& view, char letter, const std::filesystem::path& root);
+// starts at its root. On a read-only drive every write, erase, attribute change and
+// folder creation is refused with 5.
+void MapDrive(DosView& view, char letter, const std::filesystem::path& root,
+              bool read_only = false);
 
 // Makes the current drive and directory those that the host working directory has
 // within the mapped drives (the deepest root that holds it), else the lowest mapped
-// drive at its root.
-void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory);
+// drive at its root. True when a drive holds the working directory.
+bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory);
 
 std::string CurrentDirectory(const DosView& view);
 // A search list: the current directory, ";", then the rest, cut to 255 characters.
