@@ -8,6 +8,7 @@
 #include "app/discovery.h"
 #include "fuzz_drive.h"
 #include "install/launcher_image.h"
+#include "platform/bounded_text.h"
 #include "installation_checks.h"
 #include "support/typed_console.h"
 
