@@ -8,8 +8,8 @@
 #include "app/discovery.h"
 #include "fuzz_drive.h"
 #include "install/launcher_image.h"
-#include "platform/bounded_text.h"
 #include "installation_checks.h"
+#include "platform/bounded_text.h"
 #include "support/typed_console.h"
 
 namespace {
