@@ -236,6 +236,7 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
         file.descriptor = -1;
         return RefusedAt(HostStep::kOpen);
     }
+    file.size = static_cast<std::uint64_t>(status.st_size);
     return {};
 }
 

@@ -45,6 +45,7 @@ enum class HostOpenMode { kReadOnly, kReadWrite };
 
 struct HostFile {
     int descriptor = -1;
+    std::uint64_t size = 0;  // the length of the file when it was opened
 };
 
 // A missing name (ENOENT) is "file not found" when its folder exists, else "path not found".
