@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dos_path.h"
+#include "platform/folder_listings.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -64,6 +65,7 @@ HostFileResult WriteDosFile(const DosView& view, std::string_view path,
     if (location.lookup != DosLookup::kFound && location.lookup != DosLookup::kMissing) {
         return {kDosPathNotFound, HostStep::kOpen};
     }
+    ForgetFolderListings(view);
     return ReplaceHostFile(location.host, bytes);
 }
 

@@ -1,11 +1,13 @@
 #include "platform/host_files_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_errors.h"
 
@@ -217,6 +219,26 @@ HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
 
 bool IsHostFolder(const std::filesystem::path& path) {
     return StatHostEntry(path).kind == HostEntryKind::kFolder;
+}
+
+// Opening the folder tells a folder from anything else; only a folder that cannot be
+// opened for other reasons needs a stat.
+HostFolderNames ListHostFolder(const std::filesystem::path& path) {
+    HostFolderNames listing;
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        listing.is_folder = errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
+        return listing;
+    }
+    listing.is_folder = true;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            listing.names.emplace_back(name);
+        }
+    }
+    ::closedir(folder);
+    return listing;
 }
 
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
