@@ -3,10 +3,16 @@
 #include "app/discovery.h"
 #include "app/main_menu.h"
 #include "app/saving.h"
+#include "platform/folder_listings.h"
 
 IoFailure RunProgram(Console& console, DosView& view) {
     InstallationState state;
-    const Discovery discovery = DiscoverInstallation(console, view, state);
+    Discovery discovery;
+    {
+        // Finding and loading the three files changes no folder: each is read once.
+        const KeptFolderListings kept(view);
+        discovery = DiscoverInstallation(console, view, state);
+    }
     if (discovery.outcome == DiscoveryOutcome::kStop) {
         return discovery.failure;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/dos_path.h"
+#include "platform/folder_listings.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -67,16 +68,23 @@ HostFileResult WriteDosFile(const DosView& view, std::string_view path,
     if (location.lookup != DosLookup::kFound && location.lookup != DosLookup::kMissing) {
         return {kDosPathNotFound, HostStep::kOpen};
     }
+    ForgetFolderListings(view);
     return ReplaceHostFile(location.host, bytes);
 }
 
+// The buffer holds the length that the file had when opened and one byte more, which
+// shows its end without a second buffer; it grows only for a file that grew since,
+// and never beyond capacity.
 HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::uint8_t>& bytes) {
-    bytes.resize(capacity);
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.size + 1)));
     std::size_t total = 0;
     while (total < capacity) {
+        if (total == bytes.size()) {
+            bytes.resize(std::min(capacity, 2 * bytes.size()));
+        }
         std::size_t count = 0;
         const HostFileResult result =
-            ReadHostFile(file, bytes.data() + total, capacity - total, count);
+            ReadHostFile(file, bytes.data() + total, bytes.size() - total, count);
         if (Failed(result)) {
             return result;
         }

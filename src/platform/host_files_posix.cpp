@@ -1,11 +1,13 @@
 #include "platform/host_files_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_errors.h"
 
@@ -219,6 +221,26 @@ bool IsHostFolder(const std::filesystem::path& path) {
     return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
+// Opening the folder tells a folder from anything else; only a folder that cannot be
+// opened for other reasons needs a stat.
+HostFolderNames ListHostFolder(const std::filesystem::path& path) {
+    HostFolderNames listing;
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        listing.is_folder = errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
+        return listing;
+    }
+    listing.is_folder = true;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            listing.names.emplace_back(name);
+        }
+    }
+    ::closedir(folder);
+    return listing;
+}
+
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
     const int access = mode == HostOpenMode::kReadWrite ? O_RDWR : O_RDONLY;
     // Non-blocking, so that a named pipe cannot hold the open; it is refused below.
@@ -236,6 +258,7 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
         file.descriptor = -1;
         return RefusedAt(HostStep::kOpen);
     }
+    file.size = static_cast<std::uint64_t>(status.st_size);
     return {};
 }
 

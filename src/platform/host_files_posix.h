@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -45,6 +46,7 @@ enum class HostOpenMode { kReadOnly, kReadWrite };
 
 struct HostFile {
     int descriptor = -1;
+    std::uint64_t size = 0;  // the length of the file when it was opened
 };
 
 // A missing name (ENOENT) is "file not found" when its folder exists, else "path not found".
@@ -52,6 +54,13 @@ int DosErrorFromErrno(int host_error, const std::filesystem::path& path);
 
 HostEntryStatus StatHostEntry(const std::filesystem::path& path);
 bool IsHostFolder(const std::filesystem::path& path);
+
+struct HostFolderNames {
+    bool is_folder = false;          // as IsHostFolder says
+    std::vector<std::string> names;  // in the host's order, "." and ".." left out
+};
+// A folder that cannot be read is a folder with no names.
+HostFolderNames ListHostFolder(const std::filesystem::path& path);
 
 // A read-write open refuses a read-only file with 5; a folder is refused in either mode.
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode);

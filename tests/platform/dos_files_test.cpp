@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,14 +36,47 @@ void MakeReadOnly(const fs::path& path) {
 
 }  // namespace
 
-TEST(ReadByteImage, ReadsUpToTheCapacity) {
+// The buffer is sized to the file, not to the capacity: a small file read with a
+// large capacity must not hold the capacity in memory.
+TEST(ReadByteImage, ReadsUpToTheCapacityIntoABufferOfTheFilesSize) {
     TempDrive drive('C');
     drive.WriteFile("C:\\KEL\\KEL.COM", "0123456789");
-    const ByteImageRead cut = ReadByteImage(drive.view(), "C:\\KEL\\KEL.COM", 4);
-    EXPECT_FALSE(Failed(cut.failure));
-    EXPECT_EQ(cut.bytes, Bytes("0123"));
-    const ByteImageRead whole = ReadByteImage(drive.view(), "c:\\kel\\kel.com", 11);
-    EXPECT_EQ(whole.bytes, Bytes("0123456789"));
+    drive.WriteFile("C:\\KEL\\EMPTY.COM", "");
+    struct Case {
+        const char* path;
+        std::size_t capacity;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"C:\\KEL\\KEL.COM", 4, "0123"},
+        {"C:\\KEL\\KEL.COM", 10, "0123456789"},
+        {"c:\\kel\\kel.com", 11, "0123456789"},
+        {"C:\\KEL\\KEL.COM", 1024 * 1024, "0123456789"},
+        {"C:\\KEL\\KEL.COM", 0, ""},
+        {"C:\\KEL\\EMPTY.COM", 1024 * 1024, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " up to " + std::to_string(c.capacity));
+        const ByteImageRead read = ReadByteImage(drive.view(), c.path, c.capacity);
+        EXPECT_FALSE(Failed(read.failure));
+        EXPECT_EQ(read.bytes, Bytes(c.bytes));
+        EXPECT_LE(read.bytes.capacity(), 11u);
+    }
+}
+
+// A file can hold more than its length said when it was opened: one that grew since,
+// or one whose host shows no length at all, as /proc/self/comm (length 0).
+TEST(ReadByteImage, ReadsPastTheLengthShownAtOpening) {
+    DosView view;
+    MapDrive(view, 'P', "/proc/self");
+    std::ifstream in("/proc/self/comm", std::ios::binary);
+    const std::vector<std::uint8_t> comm{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    ASSERT_EQ(fs::file_size("/proc/self/comm"), 0u);
+    ASSERT_GT(comm.size(), 4u);
+    EXPECT_EQ(ReadByteImage(view, "P:\\COMM", 1024).bytes, comm);
+    EXPECT_EQ(ReadByteImage(view, "P:\\COMM", 3).bytes,
+              std::vector<std::uint8_t>(comm.begin(), comm.begin() + 3));
 }
 
 TEST(ReadByteImage, FailsWithTheDosNumberAndWhere) {
