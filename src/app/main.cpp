@@ -51,26 +51,22 @@ void WriteScreenDump(const std::string& file, const Console& console) {
     }
 }
 
-// What happened, in plain words, once the DOS screen is gone; none when quiet.
-struct RunNotes {
-    std::vector<std::string> lines;
-};
-
-void WriteRunNotes(const HostOptions& options, const RunNotes& notes) {
+// What happened, in plain words, once the DOS screen is gone; nothing when quiet.
+void WriteRunNotes(const HostOptions& options, const std::vector<std::string>& notes) {
     if (options.quiet) {
         return;
     }
-    for (const std::string& line : notes.lines) {
+    for (const std::string& line : notes) {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
 
-RunNotes NotesOf(const ProgramOutcome& outcome) {
+std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
     if (Failed(outcome.failure)) {
-        return {{FailureNoteLine(outcome.failure)}};
+        return {FailureNoteLine(outcome.failure)};
     }
     if (outcome.saved) {
-        return {SaveNoteLines(outcome.save_notes)};
+        return SaveNoteLines(outcome.save_notes);
     }
     return {};
 }
@@ -113,7 +109,7 @@ int main(int argc, char** argv) {
     console.front_end = front_end.get();
 
     int exit_status = 0;
-    RunNotes notes;
+    std::vector<std::string> notes;
     try {
         const ProgramOutcome outcome = RunProgram(console, view);
         if (Failed(outcome.failure)) {
@@ -124,7 +120,7 @@ int main(int argc, char** argv) {
     } catch (const ProgramEnd& end) {
         exit_status = end.exit_status;
         if (end.end_of_input) {
-            notes.lines.push_back(EndOfInputNoteLine());
+            notes.push_back(EndOfInputNoteLine());
         }
     }
     front_end->Finish(console);
