@@ -12,11 +12,36 @@ inline constexpr int kDosInvalidDrive = 15;
 inline constexpr int kDosDiskWriteFault = 101;  // a short write or a full disk
 inline constexpr int kDosFirstDeviceError = 150;
 
+// The file service that failed: the first group of a failure's location.
+enum class FileService {
+    kNone = 0,
+    kReadByteImage = 1,
+    kWriteByteImage = 2,
+    kReadTextLines = 3,
+    kWriteTextLines = 4,
+};
+
+// The step of a file service that failed: the second group of a failure's location.
+enum class HostStep {
+    kNone = 0,
+    kOpen = 1,  // open or create
+    kRead = 2,
+    kWrite = 3,
+    kFlush = 4,  // fsync of the file or its folder
+    kClose = 5,
+    kRename = 6,  // the new file renamed over the target
+};
+
 // A failed open, read, create or write of an installation file. It travels back
 // to the entry point, which reports it and ends the program with its number.
 struct IoFailure {
     int error_number = kDosNone;
     std::string location;  // "XXXX:XXXX": the service and the step that failed
+    FileService service = FileService::kNone;
+    HostStep step = HostStep::kNone;
+    std::string dos_path;   // the file as a full DOS path
+    std::string host_path;  // the host file that stands for it; empty when there is none
+    std::string reason;     // the host's own words, or why kelconf itself refused
 };
 
 // The one test of success, for a DOS error number and for every record that holds one.
