@@ -202,9 +202,9 @@ HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenM
 
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
     ByteImageRead read;
-    const HostFileResult result =
-        ReadDosFile(view, path, HostOpenMode::kReadWrite,
-                    [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
+    const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
+    const HostFileResult result = ReadDosFile(
+        view, path, mode, [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
     read.failure = FailureOf(FileService::kReadByteImage, result);
     if (Failed(read.failure)) {
         read.bytes.clear();

@@ -22,6 +22,9 @@ struct DosView {
     std::array<DosDrive, 26> drives{};
     char current_drive = 'C';   // upper case
     std::string path_variable;  // the DOS PATH, ";"-separated
+    // A view that only looks, for a report: the byte images are opened for reading
+    // alone, so that a read-only KEL.COM or MAIN.KEL is read rather than refused with 5.
+    bool reads_only = false;
 };
 
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
