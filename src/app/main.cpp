@@ -10,6 +10,7 @@
 #include "app/dos_view_setup.h"
 #include "app/host_options.h"
 #include "app/program.h"
+#include "app/show_installation.h"
 #include "platform/console.h"
 #include "platform/full_screen_front_end.h"
 #include "platform/host_terminal.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelconf: %s\nTry 'kelconf --help' for more information.\n",
                      options.usage_error.c_str());
         return kUsageErrorStatus;
+    }
+    if (options.show != ShowMode::kNone) {
+        return ShowInstallation(options, working_directory, std::cout, std::cerr);
     }
 
     DosView view = MakeDosView(options, working_directory);

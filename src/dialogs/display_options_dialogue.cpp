@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kSortOrderCount = 5;  // the orders that have a meaning
-
 constexpr const char* kCurrentSortLines[kSortOrderCount] = {
     "sort by: name", "sort by: extension", "sort by: size", "sort by: time", "don't sort",
 };
