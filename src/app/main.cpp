@@ -11,6 +11,7 @@
 #include "app/host_options.h"
 #include "app/program.h"
 #include "app/run_notes.h"
+#include "app/show_installation.h"
 #include "platform/console.h"
 #include "platform/full_screen_front_end.h"
 #include "platform/host_terminal.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelconf: %s\nTry 'kelconf --help' for more information.\n",
                      options.usage_error.c_str());
         return kUsageErrorStatus;
+    }
+    if (options.show != ShowMode::kNone) {
+        return ShowInstallation(options, working_directory, std::cout, std::cerr);
     }
 
     DosView view = MakeDosView(options, working_directory);

@@ -240,9 +240,9 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
 
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
     ByteImageRead read;
-    read.failure =
-        ReadDosFile(view, FileService::kReadByteImage, path, HostOpenMode::kReadWrite,
-                    [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
+    const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
+    read.failure = ReadDosFile(view, FileService::kReadByteImage, path, mode,
+                               [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
     if (Failed(read.failure)) {
         read.bytes.clear();
     }

@@ -27,6 +27,9 @@ struct DosView {
     // The folder listings kept for the operation under way, or nullptr: every lookup
     // then reads the host folders afresh (see KeptFolderListings).
     FolderListings* listings = nullptr;
+    // A view that only looks, for a report: the byte images are opened for reading
+    // alone, so that a read-only KEL.COM or MAIN.KEL is read rather than refused with 5.
+    bool reads_only = false;
 };
 
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;

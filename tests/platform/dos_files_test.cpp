@@ -118,6 +118,19 @@ TEST(ReadByteImage, FailsWithTheDosNumberWhereAndWhy) {
     }
 }
 
+TEST(ReadByteImage, AViewThatOnlyReadsReadsAReadOnlyFileButNoFolder) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\KEL\\LOCKED.COM", "locked");
+    MakeReadOnly(drive.Host("C:\\KEL\\LOCKED.COM"));
+    drive.MakeFolder("C:\\KEL\\FOLDER.COM");
+    drive.view().reads_only = true;
+
+    const ByteImageRead locked = ReadByteImage(drive.view(), "C:\\KEL\\LOCKED.COM", 10);
+    EXPECT_FALSE(Failed(locked.failure));
+    EXPECT_EQ(locked.bytes, Bytes("locked"));
+    EXPECT_EQ(ReadByteImage(drive.view(), "C:\\KEL\\FOLDER.COM", 10).failure.error_number, 5);
+}
+
 TEST(ReadTextLines, LinesEndAtCarriageReturnOrLineFeed) {
     struct Case {
         const char* name;
