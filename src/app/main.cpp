@@ -72,13 +72,6 @@ std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
     return {};
 }
 
-void ReportFatalFailure(Console& console, const IoFailure& failure) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03d at %s.", failure.error_number,
-                  failure.location.c_str());
-    WriteLine(console, line);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,7 +110,7 @@ int main(int argc, char** argv) {
     try {
         const ProgramOutcome outcome = RunProgram(console, view);
         if (Failed(outcome.failure)) {
-            ReportFatalFailure(console, outcome.failure);
+            WriteLine(console, RuntimeErrorLine(outcome.failure));
         }
         exit_status = outcome.failure.error_number;  // 0 when nothing failed
         notes = NotesOf(outcome);

@@ -1,6 +1,5 @@
 #include "app/show_installation.h"
 
-#include <cstdio>
 #include <ostream>
 
 #include "app/dos_view_setup.h"
@@ -12,13 +11,6 @@ namespace {
 
 constexpr int kInstallationNotUsable = 1;
 
-void WriteRuntimeError(std::ostream& errors, const IoFailure& failure) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03d at %s.", failure.error_number,
-                  failure.location.c_str());
-    errors << line << '\n';
-}
-
 }  // namespace
 
 int ShowInstallation(const HostOptions& options, const std::filesystem::path& working_directory,
@@ -27,7 +19,7 @@ int ShowInstallation(const HostOptions& options, const std::filesystem::path& wo
     view.reads_only = true;
     const ShowGathering gathering = GatherShowReport(options, view);
     if (Failed(gathering.failure)) {
-        WriteRuntimeError(errors, gathering.failure);
+        errors << RuntimeErrorLine(gathering.failure) << '\n';
         return gathering.failure.error_number;
     }
     if (!gathering.found) {

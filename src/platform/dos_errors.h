@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // DOS error numbers that the file services give.
@@ -51,4 +52,12 @@ inline bool Failed(int error_number) {
 
 inline bool Failed(const IoFailure& failure) {
     return Failed(failure.error_number);
+}
+
+// The line that a fatal failure ends the program with: "Runtime error 005 at 0004:0001."
+inline std::string RuntimeErrorLine(const IoFailure& failure) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Runtime error %03d at %s.", failure.error_number,
+                  failure.location.c_str());
+    return line;
 }
