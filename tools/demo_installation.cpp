@@ -21,6 +21,16 @@ void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string
     }
 }
 
+// A text of the main image's 80-byte slots and its NUL; a shorter text is followed by
+// NULs to the end of the slot.
+std::string SlotText(const std::string& text) {
+    std::string slot = text + std::string(1, '\0');
+    if (slot.size() < 80) {
+        slot.resize(80, '\0');
+    }
+    return slot;
+}
+
 void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -61,8 +71,9 @@ std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options) {
         PutText(bytes, 12 + 4 * i, slot + " ");
     }
     const std::size_t block = static_cast<std::size_t>(options.settings_block);
-    PutText(bytes, block, options.editor + std::string(1, '\0'));
-    PutText(bytes, block + 80, options.data_directory + std::string(1, '\0'));
+    // kelconf clears each slot after its text when it stores one.
+    PutText(bytes, block, SlotText(options.editor));
+    PutText(bytes, block + 80, SlotText(options.data_directory));
     PutText(bytes, block + 168, "config");
     return bytes;
 }

@@ -1,5 +1,7 @@
 #include "app/saving.h"
 
+#include <utility>
+
 #include "install/launcher_image.h"
 
 namespace {
@@ -21,22 +23,51 @@ void EraseOldCopy(DosView& view, const WrittenFile& file) {
 
 }  // namespace
 
-SaveResult SaveInstallation(DosView& view, InstallationState& state) {
-    const std::string& directory = state.data_directory;
+namespace {
+
+// The two images as saving would write them: the data directory in both slots and the
+// display options in the launcher. Empty refusal: both are fit to be written.
+struct PatchedImages {
+    LauncherImage launcher;
+    MainImage main_image;
+    std::string refusal;
+};
+
+// Works on copies, so that a refused save leaves the state as it was and a later save
+// judges only what the dialogues have stored since.
+PatchedImages PatchImages(const InstallationState& state, const std::string& directory) {
+    PatchedImages patched{state.launcher, state.main_image, {}};
     if (const std::string too_long = DataDirectoryTooLong(directory); !too_long.empty()) {
-        return {{}, "Not saved: " + too_long};
+        patched.refusal = "Not saved: " + too_long;
+        return patched;
     }
-    if (!StorePathSlot(state.launcher, directory)) {
-        return {{}, "Not saved: the path of MAIN.KEL in " + directory + " does not fit in KEL.COM"};
+    if (!StorePathSlot(patched.launcher, directory)) {
+        patched.refusal =
+            "Not saved: the path of MAIN.KEL in " + directory + " does not fit in KEL.COM";
+        return patched;
     }
-    StoreDirectorySlot(state.main_image, directory);
+    StoreDirectorySlot(patched.main_image, directory);
     // KEL finds its settings at the first "config" in MAIN.KEL: an editor command, a
     // directory or colours that spell it would move them for the next start.
-    if (FindSettingsBlock(state.main_image).position != state.main_image.settings_block) {
-        return {{},
-                "Not saved: config in the editor, directory or colours would hide the settings"};
+    if (FindSettingsBlock(patched.main_image).position != state.main_image.settings_block) {
+        patched.refusal =
+            "Not saved: config in the editor, directory or colours would hide the settings";
+        return patched;
     }
-    StoreDisplayOptions(state.launcher, state.working_display_options);
+    StoreDisplayOptions(patched.launcher, state.working_display_options);
+    return patched;
+}
+
+}  // namespace
+
+SaveResult SaveInstallation(DosView& view, InstallationState& state) {
+    const std::string& directory = state.data_directory;
+    PatchedImages patched = PatchImages(state, directory);
+    if (!patched.refusal.empty()) {
+        return {{}, patched.refusal};
+    }
+    state.launcher = std::move(patched.launcher);
+    state.main_image = std::move(patched.main_image);
 
     const WrittenFile files[] = {
         {state.launcher_path, directory + "KEL.COM"},

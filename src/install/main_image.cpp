@@ -23,8 +23,9 @@ bool HoldsSlot(const MainImage& main_image, int slot_offset) {
                main_image.bytes.size();
 }
 
-// Stores the text cut to 79 characters and one NUL; the slot bytes after the NUL
-// keep their values.
+// Stores the text cut to 79 characters and fills the rest of the slot with NULs: the
+// bytes after the first NUL mean nothing to KEL, but an old longer text left there
+// could still spell the config marker.
 void StoreSlotText(MainImage& main_image, int slot_offset, const std::string& text) {
     if (!HoldsSlot(main_image, slot_offset)) {
         return;
@@ -32,7 +33,7 @@ void StoreSlotText(MainImage& main_image, int slot_offset, const std::string& te
     const std::string stored = Bounded(text, static_cast<std::size_t>(kSlotSize - 1));
     const auto first = main_image.bytes.begin() + main_image.settings_block + slot_offset;
     const auto end = std::copy(stored.begin(), stored.end(), first);
-    *end = 0;
+    std::fill(end, first + kSlotSize, 0);
 }
 
 std::string CheckExtensionTable(const std::vector<std::uint8_t>& bytes) {

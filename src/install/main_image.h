@@ -41,6 +41,7 @@ LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage
 
 int LastIndex(const MainImage& main_image);
 std::string EditorText(const MainImage& main_image);  // up to the NUL, at most 79
+// Each slot store clears the slot's bytes after the text.
 void StoreEditorSlot(MainImage& main_image, const std::string& editor_command);
 void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory);
 // Clears read-only, hidden and system first; a failure to do so is ignored.

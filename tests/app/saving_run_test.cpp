@@ -206,3 +206,44 @@ TEST(SaveAndQuit, RefusesSettingsThatSpellTheConfigMarkerBeforeIt) {
         EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
     }
 }
+
+// A refused save changes nothing in memory either: once the cause is taken back, the same
+// run saves, and the slot that held the refused text holds no trace of it.
+TEST(SaveAndQuit, ARefusalGoesAwayWhenItsCauseIsTakenBack) {
+    const struct {
+        const char* name;
+        const char* typed;
+        std::size_t slot;
+        const char* saved_text;
+    } cases[] = {
+        {"editor", "e\nq c:\\config.sys\ns\ne\nq\ns\n", 1000, "C:\\TOOLS\\Q.COM "},
+        {"directory", "k\nC:\\UTILS\\config\ny\ns\nk\nC:\\KEL\ns\n", 1080, "C:\\KEL\\"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+        WriteDemoTools(drive.Host("C:\\TOOLS"));
+        drive.MakeFolder("C:\\UTILS");
+        const std::vector<std::uint8_t> launcher = drive.ReadFile("C:\\KEL\\KEL.COM");
+
+        const RunResult run =
+            RunKelconf(drive, "C:\\KEL", row.typed, {.path_variable = "C:\\TOOLS"});
+
+        EXPECT_EQ(run.exit_status, 0);
+        const std::string refusal =
+            "\nNot saved: config in the editor, directory or colours would hide the settings\n";
+        const std::size_t refused = run.transcript.find(refusal);
+        EXPECT_NE(refused, std::string::npos) << run.transcript;
+        EXPECT_EQ(run.transcript.find(refusal, refused + 1), std::string::npos) << run.transcript;
+        // The refused directory never reached the path slot, not even behind its NUL.
+        EXPECT_EQ(drive.ReadFile("C:\\KEL\\KEL.COM"), launcher);
+        const std::vector<std::uint8_t> main_image = drive.ReadFile("C:\\KEL\\MAIN.KEL");
+        const std::string text = row.saved_text;
+        std::vector<std::uint8_t> slot(text.begin(), text.end());
+        slot.resize(80, 0);
+        EXPECT_EQ(std::vector<std::uint8_t>(main_image.begin() + static_cast<long>(row.slot),
+                                            main_image.begin() + static_cast<long>(row.slot) + 80),
+                  slot);
+    }
+}

@@ -76,12 +76,12 @@ TEST(SettingsSlots, LieAt832And912ForAMarkerAt1000) {
     expected[911] = 0;
     const std::string directory = "D:\\NEW\\";
     std::copy(directory.begin(), directory.end(), expected.begin() + 912);
-    expected[919] = 0;
+    std::fill(expected.begin() + 919, expected.begin() + 992, 0);  // the rest of the slot
 
     StoreEditorSlot(main_image, long_editor);
     StoreDirectorySlot(main_image, directory);
 
-    EXPECT_EQ(main_image.bytes, expected);  // 920 to 999 and all else untouched
+    EXPECT_EQ(main_image.bytes, expected);  // 992 to 999 and all else untouched
     EXPECT_EQ(EditorText(main_image), long_editor.substr(0, 79));
 }
 
@@ -106,10 +106,12 @@ TEST(SettingsSlots, EditorTextEndsAtTheNulOrAfter79Characters) {
     }
 }
 
-TEST(SettingsSlots, AnEmptyEditorCommandIsOneNul) {
+TEST(SettingsSlots, AnEmptyEditorCommandClearsTheWholeSlot) {
     MainImage main_image = DemoMainImage();
+    const std::string old_text = "C:\\UTILS\\config\\ED.COM";
+    std::copy(old_text.begin(), old_text.end(), main_image.bytes.begin() + 1000);
     std::vector<std::uint8_t> expected = main_image.bytes;
-    expected[1000] = 0;
+    std::fill(expected.begin() + 1000, expected.begin() + 1080, 0);
     StoreEditorSlot(main_image, "");
     EXPECT_EQ(main_image.bytes, expected);
     EXPECT_EQ(EditorText(main_image), "");
