@@ -3,25 +3,7 @@
 #include <utility>
 
 #include "install/launcher_image.h"
-
-namespace {
-
-struct WrittenFile {
-    const std::string& found_path;
-    std::string written_path;
-};
-
-// An old copy is erased only when it is another host file than the one just written:
-// erasing the same file under another name would lose the installation.
-void EraseOldCopy(DosView& view, const WrittenFile& file) {
-    const std::string written = ExpandPath(view, file.written_path);
-    if (file.found_path == written || IsSameHostFile(view, file.found_path, written)) {
-        return;
-    }
-    EraseFile(view, file.found_path);
-}
-
-}  // namespace
+#include "platform/dos_file_set.h"
 
 namespace {
 
@@ -58,40 +40,64 @@ PatchedImages PatchImages(const InstallationState& state, const std::string& dir
     return patched;
 }
 
+// Each file of the installation, where it was found and what was read of it there.
+struct InstallationFile {
+    const std::string& found_path;
+    const FileAsRead& as_read;
+};
+
+// An old copy is erased only when it is another host file than the one just written:
+// erasing the same file under another name would lose the installation.
+bool EraseOldCopy(DosView& view, const std::string& found_path, const std::string& written_path) {
+    const std::string written = ExpandPath(view, written_path);
+    if (found_path == written || IsSameHostFile(view, found_path, written)) {
+        return false;
+    }
+    return !Failed(EraseFile(view, found_path));
+}
+
+// The launcher, the main image, then the command file.
+constexpr std::size_t kEraseOrder[] = {0, 2, 1};
+
 }  // namespace
 
-SaveResult SaveInstallation(DosView& view, InstallationState& state) {
+SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     const std::string& directory = state.data_directory;
     PatchedImages patched = PatchImages(state, directory);
     if (!patched.refusal.empty()) {
-        return {{}, patched.refusal};
+        return {{}, patched.refusal, {}, {}};
     }
-    state.launcher = std::move(patched.launcher);
-    state.main_image = std::move(patched.main_image);
 
-    const WrittenFile files[] = {
-        {state.launcher_path, directory + "KEL.COM"},
-        {state.command_file_path, directory + "KEL.CFG"},
-        {state.main_image_path, directory + "MAIN.KEL"},
+    // KEL.CFG goes before MAIN.KEL, whose extension table it follows.
+    const InstallationFile found[] = {
+        {state.launcher_path, state.launcher_read},
+        {state.command_file_path, state.command_file_read},
+        {state.main_image_path, state.main_image_read},
     };
-    IoFailure failure = SaveLauncherImage(view, files[0].written_path, state.launcher);
-    if (!Failed(failure)) {
-        failure = SaveArchiverEntries(view, files[1].written_path, state.archiver_entries,
-                                      LastIndex(state.main_image));
+    const std::vector<FileToWrite> files = {
+        LauncherImageFile(directory + "KEL.COM", std::move(patched.launcher)),
+        ArchiverEntriesFile(directory + "KEL.CFG", state.archiver_entries,
+                            LastIndex(patched.main_image)),
+        MainImageFile(directory + "MAIN.KEL", std::move(patched.main_image)),
+    };
+    const FilesWritten written = WriteFilesTogether(view, files);
+    SaveResult result;
+    result.failure = written.failure;
+    if (Failed(written.failure)) {
+        return result;
     }
-    if (!Failed(failure)) {
-        failure = SaveMainImage(view, files[2].written_path, state.main_image);
-    }
-    if (Failed(failure)) {
-        return {failure, {}};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        result.written.push_back({files[i].path, written.hosts[i]});
     }
 
-    // Erase the old copies only after all three new files are written,
-    // so a failure midway still leaves one whole installation.
+    // The old copies go only after all three new files stand, so a failure midway still
+    // leaves one whole installation.
     if (!state.previous_data_directory.empty()) {
-        EraseOldCopy(view, files[0]);
-        EraseOldCopy(view, files[2]);
-        EraseOldCopy(view, files[1]);
+        for (const std::size_t i : kEraseOrder) {
+            if (EraseOldCopy(view, found[i].found_path, files[i].path)) {
+                result.erased.push_back(found[i].found_path);
+            }
+        }
     }
-    return {};
+    return result;
 }

@@ -7,6 +7,7 @@
 #include "install/whole_image.h"
 #include "platform/bounded_text.h"
 #include "platform/dos_file_images.h"
+#include "platform/dos_file_set.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage
     }
     loaded.settings_block = block.position;
     main_image = std::move(loaded);
-    return {};
+    return read;
 }
 
 int LastIndex(const MainImage& main_image) {
@@ -120,9 +121,15 @@ void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory
     StoreSlotText(main_image, kDirectorySlotOffset, data_directory);
 }
 
+FileToWrite MainImageFile(const std::string& path, MainImage main_image) {
+    FileToWrite file = ByteImageFile(path, std::move(main_image.bytes));
+    // A read-only, hidden or system MAIN.KEL could not be replaced; its attributes are
+    // cleared to archive only. Of them only read-only has a host form, and the new
+    // file takes its place without it.
+    file.clears_read_only = true;
+    return file;
+}
+
 IoFailure SaveMainImage(DosView& view, const std::string& path, const MainImage& main_image) {
-    // A read-only, hidden or system MAIN.KEL could not be replaced; a failure here is
-    // left for the write to report.
-    SetFileAttributes(view, path, kAttributeArchive);
-    return WriteByteImage(view, path, main_image.bytes);
+    return WriteFilesTogether(view, {MainImageFile(path, main_image)}).failure;
 }

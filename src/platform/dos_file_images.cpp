@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "platform/dos_file_set.h"
 #include "platform/dos_path.h"
+#include "platform/file_service.h"
 #include "platform/host_files_posix.h"
 
 namespace {
-
-// The first group of a failure's location; the second is the HostStep that failed.
-enum class FileService {
-    kReadByteImage = 1,
-    kWriteByteImage = 2,
-    kReadTextLines = 3,
-    kWriteTextLines = 4,
-};
 
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
@@ -23,15 +18,14 @@ constexpr std::uint8_t kEndOfText = 26;
 constexpr std::size_t kReadChunk = 4096;
 // How far a line may run past its capacity before the text is taken to end there.
 constexpr std::size_t kLongLineLimit = 64 * 1024;
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325;  // 64-bit FNV-1a
+constexpr std::uint64_t kDigestPrime = 0x100000001b3;
 
-IoFailure FailureOf(FileService service, const HostFileResult& result) {
-    if (!Failed(result)) {
-        return {};
+std::uint64_t DigestOf(std::uint64_t digest, const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        digest = (digest ^ bytes[i]) * kDigestPrime;
     }
-    char location[16];
-    std::snprintf(location, sizeof location, "%04X:%04X", static_cast<unsigned>(service),
-                  static_cast<unsigned>(result.step));
-    return {result.error_number, location};
+    return digest;
 }
 
 HostFileResult LocateForReading(const DosView& view, std::string_view path,
@@ -55,16 +49,6 @@ HostFileResult LocateForReading(const DosView& view, std::string_view path,
     }
     host = location.host;
     return {};
-}
-
-// An existing file is replaced under its host name; a new one gets the DOS name.
-HostFileResult WriteDosFile(const DosView& view, std::string_view path,
-                            const std::vector<std::uint8_t>& bytes) {
-    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-    if (location.lookup != DosLookup::kFound && location.lookup != DosLookup::kMissing) {
-        return {kDosPathNotFound, HostStep::kOpen};
-    }
-    return ReplaceHostFile(location.host, bytes);
 }
 
 HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::uint8_t>& bytes) {
@@ -142,7 +126,8 @@ std::size_t TakeLineBytes(TextLineReader& reader, const std::uint8_t* bytes, std
     return length;
 }
 
-void TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_t size) {
+// Gives how many of the bytes the text took: up to the byte that ended it, that one included.
+std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_t size) {
     std::size_t at = 0;
     while (at < size && !reader.ended) {
         const std::uint8_t byte = bytes[at];
@@ -152,6 +137,7 @@ void TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_
             ++at;
         } else if (byte == kEndOfText) {
             EndText(reader);
+            ++at;
         } else if (byte == kCarriageReturn || byte == kLineFeed) {
             EndLine(reader, byte);
             ++at;
@@ -159,9 +145,10 @@ void TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_
             at += TakeLineBytes(reader, bytes + at, size - at);
         }
     }
+    return at;
 }
 
-HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
+HostFileResult ReadLines(HostFile& file, TextLineReader& reader, FileAsRead& as_read) {
     std::vector<std::uint8_t> buffer(kReadChunk);
     while (!reader.ended) {
         std::size_t count = 0;
@@ -170,9 +157,12 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
             return result;
         }
         if (count == 0) {
+            as_read.to_end = true;
             break;
         }
-        TakeTextBytes(reader, buffer.data(), count);
+        const std::size_t taken = TakeTextBytes(reader, buffer.data(), count);
+        as_read.digest = DigestOf(as_read.digest, buffer.data(), taken);
+        as_read.length += taken;
     }
     EndText(reader);
     return {};
@@ -181,7 +171,7 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
 // Finds, opens, reads with read and closes the file; the first failure is the result.
 template <typename Read>
 HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenMode mode,
-                           Read read) {
+                           FileAsRead& as_read, Read read) {
     std::filesystem::path host;
     HostFile file;
     HostFileResult result = LocateForReading(view, path, host);
@@ -189,6 +179,7 @@ HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenM
         result = OpenHostFile(file, host, mode);
     }
     if (!Failed(result)) {
+        as_read.stamp = file.status.stamp;
         result = read(file);
     }
     const HostFileResult closed = CloseHostFile(file);
@@ -200,18 +191,29 @@ HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenM
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
     ByteImageRead read;
     const HostFileResult result =
-        ReadDosFile(view, path, HostOpenMode::kReadWrite,
+        ReadDosFile(view, path, HostOpenMode::kReadWrite, read.as_read,
                     [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
     read.failure = FailureOf(FileService::kReadByteImage, result);
     if (Failed(read.failure)) {
         read.bytes.clear();
+        return read;
     }
+    read.as_read.length = read.bytes.size();
+    read.as_read.digest = DigestOf(kDigestStart, read.bytes.data(), read.bytes.size());
+    read.as_read.to_end = read.bytes.size() < capacity;
     return read;
+}
+
+FileToWrite ByteImageFile(std::string_view path, std::vector<std::uint8_t> bytes) {
+    FileToWrite file;
+    file.path = path;
+    file.bytes = std::move(bytes);
+    return file;
 }
 
 IoFailure WriteByteImage(DosView& view, std::string_view path,
                          const std::vector<std::uint8_t>& bytes) {
-    return FailureOf(FileService::kWriteByteImage, WriteDosFile(view, path, bytes));
+    return WriteFilesTogether(view, {ByteImageFile(path, bytes)}).failure;
 }
 
 TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
@@ -219,22 +221,50 @@ TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int coun
     TextLineReader reader;
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity;
-    const HostFileResult result =
-        ReadDosFile(view, path, HostOpenMode::kReadOnly,
-                    [&](HostFile& file) { return ReadLines(file, reader); });
     TextLinesRead read;
+    read.as_read.digest = kDigestStart;
+    const HostFileResult result =
+        ReadDosFile(view, path, HostOpenMode::kReadOnly, read.as_read,
+                    [&](HostFile& file) { return ReadLines(file, reader, read.as_read); });
     read.failure = FailureOf(FileService::kReadTextLines, result);
     read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;
     return read;
 }
 
-IoFailure WriteTextLines(DosView& view, std::string_view path,
-                         const std::vector<std::string>& lines) {
+FileToWrite TextLinesFile(std::string_view path, const std::vector<std::string>& lines) {
     std::vector<std::uint8_t> bytes;
     for (const std::string& line : lines) {
         bytes.insert(bytes.end(), line.begin(), line.end());
         bytes.push_back(kCarriageReturn);
         bytes.push_back(kLineFeed);
     }
-    return FailureOf(FileService::kWriteTextLines, WriteDosFile(view, path, bytes));
+    FileToWrite file = ByteImageFile(path, std::move(bytes));
+    file.service = FileService::kWriteTextLines;
+    return file;
+}
+
+IoFailure WriteTextLines(DosView& view, std::string_view path,
+                         const std::vector<std::string>& lines) {
+    return WriteFilesTogether(view, {TextLinesFile(path, lines)}).failure;
+}
+
+bool StillAsRead(const std::filesystem::path& host, const HostEntryStatus& now,
+                 const FileAsRead& as_read) {
+    if (now.kind != HostEntryKind::kFile) {
+        return false;
+    }
+    if (now.stamp == as_read.stamp) {
+        return true;
+    }
+    // Another stamp may still hold the same bytes: a file touched, or copied back.
+    HostFile file;
+    ByteImageRead again;
+    const std::size_t wanted = as_read.length + (as_read.to_end ? 1 : 0);
+    HostFileResult result = OpenHostFile(file, host, HostOpenMode::kReadOnly);
+    if (!Failed(result)) {
+        result = ReadUpTo(file, wanted, again.bytes);
+    }
+    CloseHostFile(file);
+    return !Failed(result) && again.bytes.size() == as_read.length &&
+           DigestOf(kDigestStart, again.bytes.data(), again.bytes.size()) == as_read.digest;
 }

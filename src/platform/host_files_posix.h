@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
+#include "platform/file_stamp.h"
 
 // The host calls under the DOS view. Every host failure comes back as a DOS error
 // number, made in one place (DosErrorFromErrno).
@@ -18,6 +19,10 @@ struct HostEntryStatus {
     bool read_only = false;  // a file with no write bit in its mode, whoever runs the program
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint32_t mode = 0;  // the permission bits
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    FileStamp stamp;
 };
 
 // The step of a file service that failed; its number is the second group of a
@@ -45,10 +50,14 @@ enum class HostOpenMode { kReadOnly, kReadWrite };
 
 struct HostFile {
     int descriptor = -1;
+    HostEntryStatus status;  // of the opened file
 };
 
 // A missing name (ENOENT) is "file not found" when its folder exists, else "path not found".
 int DosErrorFromErrno(int host_error, const std::filesystem::path& path);
+
+// The folder that holds path ("." for a bare name).
+std::filesystem::path FolderOf(const std::filesystem::path& path);
 
 HostEntryStatus StatHostEntry(const std::filesystem::path& path);
 bool IsHostFolder(const std::filesystem::path& path);
@@ -59,12 +68,6 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
                             std::size_t& count);
 HostFileResult CloseHostFile(HostFile& file);
-
-// Replaces the file at path (or the file a symbolic link there names) with exactly
-// these bytes, or leaves it as it was: the bytes go into a new file beside it, which
-// is flushed to disk and renamed over it. A replaced file keeps its mode and owner.
-HostFileResult ReplaceHostFile(const std::filesystem::path& path,
-                               const std::vector<std::uint8_t>& bytes);
 
 int MakeHostFolder(const std::filesystem::path& path);
 // Removes a file; a read-only file is refused with 5, as DOS refuses it.

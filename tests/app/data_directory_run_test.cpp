@@ -191,7 +191,7 @@ TEST(DataDirectoryRun, AMoveThatIsTakenBackOrQuitLeavesTheInstallationWhereItWas
     }
 }
 
-TEST(DataDirectoryRun, AFailedWriteErasesNothing) {
+TEST(DataDirectoryRun, AnObstacleAtTheNewPlaceWritesNothingAndErasesNothing) {
     Installation installation;
     installation.drive.AddDrive('D');
     const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
@@ -199,9 +199,11 @@ TEST(DataDirectoryRun, AFailedWriteErasesNothing) {
 
     const RunResult run = installation.Run("k\nD:\\NEW\ns\n");
 
-    EXPECT_NE(run.exit_status, 0);
-    EXPECT_NE(run.transcript.find("Runtime error "), std::string::npos);
-    EXPECT_TRUE(installation.drive.Exists("D:\\NEW\\KEL.COM"));
+    EXPECT_EQ(run.exit_status, 5);
+    EXPECT_NE(run.transcript.find("\nRuntime error 005 at 0004:0001.\n"), std::string::npos);
+    EXPECT_FALSE(installation.drive.Exists("D:\\NEW\\KEL.COM"));
+    EXPECT_EQ(ReadHostTree(installation.drive, "D"),
+              HostTree({{"D:\\NEW", {true, {}}}, {"D:\\NEW\\KEL.CFG", {true, {}}}}));
     const InstallationBytes after = ReadInstallation(installation.drive, "C:\\KEL\\");
     EXPECT_EQ(after.launcher, before.launcher);
     EXPECT_EQ(after.main_image, before.main_image);
