@@ -74,16 +74,26 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
         {state.command_file_path, state.command_file_read},
         {state.main_image_path, state.main_image_read},
     };
-    const std::vector<FileToWrite> files = {
+    std::vector<FileToWrite> files = {
         LauncherImageFile(directory + "KEL.COM", std::move(patched.launcher)),
         ArchiverEntriesFile(directory + "KEL.CFG", state.archiver_entries,
                             LastIndex(patched.main_image)),
         MainImageFile(directory + "MAIN.KEL", std::move(patched.main_image)),
     };
+    // A file that kelconf read is replaced only while it holds what was read: another
+    // program, a second kelconf or a hand may have changed it since.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i].loaded_path = found[i].found_path;
+        files[i].loaded = found[i].as_read;
+    }
     const FilesWritten written = WriteFilesTogether(view, files);
     SaveResult result;
     result.failure = written.failure;
-    if (Failed(written.failure)) {
+    if (!written.changed.empty()) {
+        result.refusal = "Not saved: " + written.changed +
+                         " was changed by another program since kelconf read it";
+    }
+    if (Failed(written.failure) || !written.changed.empty()) {
         return result;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {

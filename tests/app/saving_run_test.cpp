@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/installation_fixture.h"
+#include "support/kelconf_session.h"
 #include "support/run_kelconf.h"
 
 namespace {
@@ -245,5 +250,94 @@ TEST(SaveAndQuit, ARefusalGoesAwayWhenItsCauseIsTakenBack) {
         EXPECT_EQ(std::vector<std::uint8_t>(main_image.begin() + static_cast<long>(row.slot),
                                             main_image.begin() + static_cast<long>(row.slot) + 80),
                   slot);
+    }
+}
+
+// What another program does to one installation file while kelconf shows its menu.
+enum class Meddling { kRewrite, kRewriteKeepingTheTime, kRemove, kTouch, kCopyBack };
+
+void Meddle(const std::filesystem::path& file, Meddling meddling) {
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct stat old_status {};
+    ::stat(file.c_str(), &old_status);
+    const std::filesystem::path copy = file.string() + ".new";
+    const auto write = [&](const std::filesystem::path& to) {
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    };
+    switch (meddling) {
+        case Meddling::kRewrite:
+            bytes[1] ^= 0x01;
+            write(file);
+            break;
+        case Meddling::kRewriteKeepingTheTime: {
+            bytes[1] ^= 0x01;
+            write(file);
+            const struct timespec times[2] = {old_status.st_atim, old_status.st_mtim};
+            ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+            break;
+        }
+        case Meddling::kRemove:
+            std::filesystem::remove(file);
+            break;
+        case Meddling::kTouch:
+            std::filesystem::last_write_time(
+                file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+            break;
+        case Meddling::kCopyBack:
+            write(copy);
+            std::filesystem::rename(copy, file);
+            break;
+    }
+}
+
+// kelconf replaces no file that it read once the file holds other bytes; the same bytes
+// under a new time or a new inode are the file it read.
+TEST(SaveAndQuit, RefusesToReplaceAFileChangedSinceItWasRead) {
+    const struct {
+        const char* file;
+        Meddling meddling;
+        bool refused;
+    } cases[] = {
+        {"KEL.CFG", Meddling::kRewrite, true},
+        {"MAIN.KEL", Meddling::kRewrite, true},
+        {"KEL.COM", Meddling::kRewriteKeepingTheTime, true},
+        {"KEL.CFG", Meddling::kRemove, true},
+        {"MAIN.KEL", Meddling::kTouch, false},
+        {"KEL.COM", Meddling::kCopyBack, false},
+        {"KEL.CFG", Meddling::kCopyBack, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.file) + " " + std::to_string(static_cast<int>(row.meddling)));
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+        const std::string name = std::string("C:\\KEL\\") + row.file;
+        KelconfSession session(drive, "C:\\KEL");
+        ASSERT_TRUE(session.WaitFor("Make your choice\n"));
+        Meddle(drive.Host(name), row.meddling);
+        const HostTree meddled = ReadHostTree(drive, "C");
+        const FileStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
+
+        session.Type("s\n");
+        if (row.refused) {
+            EXPECT_TRUE(session.WaitFor(
+                "Quit\n\nNot saved: " + name +
+                " was changed by another program since kelconf read it\nMake your choice\n"))
+                << session.transcript();
+            session.Type("q\n");
+        }
+
+        EXPECT_EQ(session.WaitForExit(), 0);
+        // Refused, nothing is written; saved, the files were written with the same bytes.
+        EXPECT_EQ(ReadHostTree(drive, "C"), meddled);
+        EXPECT_EQ(StampOf(drive.Host("C:\\KEL\\KEL.COM")) == launcher_stamp, row.refused);
+        if (!row.refused) {
+            EXPECT_EQ(session.transcript().find("Not saved"), std::string::npos);
+        }
     }
 }
