@@ -46,18 +46,23 @@ struct InstallationFile {
     const FileAsRead& as_read;
 };
 
-// An old copy is erased only when it is another host file than the one just written:
-// erasing the same file under another name would lose the installation.
-bool EraseOldCopy(DosView& view, const std::string& found_path, const std::string& written_path) {
-    const std::string written = ExpandPath(view, written_path);
-    if (found_path == written || IsSameHostFile(view, found_path, written)) {
-        return false;
-    }
-    return !Failed(EraseFile(view, found_path));
-}
-
 // The launcher, the main image, then the command file.
 constexpr std::size_t kEraseOrder[] = {0, 2, 1};
+
+// The found copies that are not the files just written. A file found under the very path
+// written is not looked at; one under another name is erased only when the host shows it
+// to be another file.
+std::vector<std::string> EraseOldCopies(DosView& view, const InstallationFile (&found)[3],
+                                        const std::vector<FileToWrite>& files,
+                                        const std::vector<std::filesystem::path>& written) {
+    std::vector<std::string> old_paths;
+    for (const std::size_t i : kEraseOrder) {
+        if (found[i].found_path != ExpandPath(view, files[i].path)) {
+            old_paths.push_back(found[i].found_path);
+        }
+    }
+    return EraseOldFiles(view, old_paths, written);
+}
 
 }  // namespace
 
@@ -103,11 +108,7 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     // The old copies go only after all three new files stand, so a failure midway still
     // leaves one whole installation.
     if (!state.previous_data_directory.empty()) {
-        for (const std::size_t i : kEraseOrder) {
-            if (EraseOldCopy(view, found[i].found_path, files[i].path)) {
-                result.erased.push_back(found[i].found_path);
-            }
-        }
+        result.erased = EraseOldCopies(view, found, files, written.hosts);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "platform/dos_file_set.h"
 
 #include "platform/dos_path.h"
+#include "platform/dos_text.h"
 #include "platform/host_replace_posix.h"
 
 namespace {
@@ -60,6 +61,52 @@ IoFailure StageFiles(const std::vector<FileToWrite>& files, const std::vector<Ho
     return {};
 }
 
+// A probe made in the folder of a written file, once for each folder.
+struct FolderProbe {
+    std::filesystem::path folder;
+    std::filesystem::path probe;  // empty: none could be made there
+};
+
+const FolderProbe& ProbeOf(std::vector<FolderProbe>& probes, const std::filesystem::path& folder) {
+    for (const FolderProbe& made : probes) {
+        if (made.folder == folder) {
+            return made;
+        }
+    }
+    probes.push_back({folder, MakeHostProbe(folder)});
+    return probes.back();
+}
+
+// A host that matches names without regard to case may hold both under one name.
+bool SameNameAnyCase(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return UpperCaseAscii(a.filename().string()) == UpperCaseAscii(b.filename().string());
+}
+
+// True unless the host shows that old is no written file: not the same file, and not in
+// the folder of one under a name that could be its name.
+bool MayBeWritten(const std::filesystem::path& old,
+                  const std::vector<std::filesystem::path>& written,
+                  std::vector<FolderProbe>& probes) {
+    const HostEntryStatus old_status = StatHostEntry(old);
+    for (const std::filesystem::path& file : written) {
+        const HostEntryStatus status = StatHostEntry(file);
+        if (status.kind == old_status.kind && status.device == old_status.device &&
+            status.inode == old_status.inode) {
+            return true;
+        }
+        const FolderProbe& probe = ProbeOf(probes, FolderOf(file));
+        if (probe.probe.empty()) {
+            return true;
+        }
+        const bool same_folder =
+            StatHostEntry(FolderOf(old) / probe.probe.filename()).kind == HostEntryKind::kFile;
+        if (same_folder && SameNameAnyCase(old, file)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files) {
@@ -84,4 +131,25 @@ FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& f
         written.hosts.push_back(target.path);
     }
     return written;
+}
+
+std::vector<std::string> EraseOldFiles(DosView& view, const std::vector<std::string>& old_paths,
+                                       const std::vector<std::filesystem::path>& written) {
+    std::vector<std::string> erased;
+    std::vector<FolderProbe> probes;
+    for (const std::string& path : old_paths) {
+        const HostLocation old = LocateDosPath(view, path, DosEntryKind::kFile);
+        if (old.lookup != DosLookup::kFound || MayBeWritten(old.host, written, probes)) {
+            continue;
+        }
+        if (!Failed(EraseFile(view, path))) {
+            erased.push_back(path);
+        }
+    }
+    for (const FolderProbe& made : probes) {
+        if (!made.probe.empty()) {
+            RemoveHostFile(made.probe);
+        }
+    }
+    return erased;
 }

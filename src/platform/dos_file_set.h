@@ -21,3 +21,11 @@ struct FilesWritten {
 // target and each folder flushed once. A failure leaves every old file as it was, where
 // the host allows a second name for a replaced file, and no temporary file.
 FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files);
+
+// Erases each old file, by its DOS path, unless the host shows it to be one of the files
+// just written (written, their host paths) under another name: the same folder reached
+// through another drive, a link or a mount, where device and inode numbers may differ.
+// A new hidden file made beside each written file and looked for beside the old one
+// tells; when nothing can tell, the old file stays. Gives the paths of the files erased.
+std::vector<std::string> EraseOldFiles(DosView& view, const std::vector<std::string>& old_paths,
+                                       const std::vector<std::filesystem::path>& written);
