@@ -8,6 +8,7 @@
 
 #include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
+#include "platform/host_files_posix.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -210,4 +211,43 @@ TEST(WriteByteImage, ReadOnlyTargetBehindALinkIsRefused) {
     fs::create_symlink("REAL.BIN", drive.Host("C:\\MAIN.KEL"));
     EXPECT_EQ(WriteByteImage(drive.view(), "C:\\MAIN.KEL", Bytes("new")).error_number, 5);
     EXPECT_EQ(drive.ReadFile("C:\\REAL.BIN"), Bytes("old"));
+}
+
+// A file still holds what was read of it while those bytes stand at its start: a read that
+// met the file's end takes a longer file for another, one that stopped short does not.
+TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
+    struct Case {
+        const char* name;
+        bool lines;           // read as 2 lines of text, else as a byte image
+        std::string written;  // what stands in the file when it is read
+        const char* later;    // what stands there when it is looked at again; null: nothing
+        bool still;
+    };
+    const Case cases[] = {
+        {"image unchanged", false, "MZ image", "MZ image", true},
+        {"image, one byte other", false, "MZ image", "MZ imagf", false},
+        {"image grown", false, "MZ image", "MZ image!", false},
+        {"image cut", false, "MZ image", "MZ imag", false},
+        {"text that ended early, grown", true, "a\r\nb\r\n", "a\r\nb\r\nc\r\n", true},
+        {"text that ended early, its lines other", true, "a\r\nb\r\n", "a\r\nx\r\n", false},
+        {"text read to its end, grown", true, "a\r\n", "a\r\nb\r\n", false},
+        {"text read to its end, removed", true, "a\r\n", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDrive drive('C');
+        drive.WriteFile("C:\\FILE", c.written);
+        const FileAsRead as_read = c.lines ? ReadTextLines(drive.view(), "C:\\FILE", 2, 10).as_read
+                                           : ReadByteImage(drive.view(), "C:\\FILE", 100).as_read;
+        const fs::path host = drive.Host("C:\\FILE");
+        EXPECT_TRUE(StillAsRead(host, StatHostEntry(host), as_read));
+
+        // Written anew, so that the stamp differs even where the bytes do not.
+        fs::remove(host);
+        if (c.later != nullptr) {
+            drive.WriteFile("C:\\FILE", std::string_view(c.later));
+        }
+
+        EXPECT_EQ(StillAsRead(host, StatHostEntry(host), as_read), c.still);
+    }
 }
