@@ -5,6 +5,15 @@
 
 namespace {
 
+// The places of KEL's files that the demo writes.
+constexpr std::size_t kDisplayOptionsPosition = 144;  // in the launcher, after the path slot
+constexpr std::size_t kColourTablePosition = 3;
+constexpr std::size_t kLastIndexPosition = 11;
+constexpr std::size_t kExtensionTablePosition = 12;  // four bytes per extension
+constexpr std::size_t kDirectorySlotOffset = 80;     // in the settings block
+constexpr std::size_t kSlotSize = 80;                // of the editor and the directory
+constexpr std::size_t kConfigMarkerOffset = 168;     // in the settings block
+
 // Filler that never spells a marker: the bytes cycle through values below 'A'.
 void FillPattern(std::vector<std::uint8_t>& bytes, std::uint8_t seed) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -21,12 +30,12 @@ void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string
     }
 }
 
-// A text of the main image's 80-byte slots and its NUL; a shorter text is followed by
-// NULs to the end of the slot.
+// A text of the main image's slots and its NUL; a shorter text is followed by NULs to
+// the end of the slot.
 std::string SlotText(const std::string& text) {
     std::string slot = text + std::string(1, '\0');
-    if (slot.size() < 80) {
-        slot.resize(80, '\0');
+    if (slot.size() < kSlotSize) {
+        slot.resize(kSlotSize, '\0');
     }
     return slot;
 }
@@ -51,30 +60,30 @@ std::vector<std::uint8_t> MakeDemoLauncher(const DemoOptions& options) {
     PutText(bytes, 0, "\xE9\x9D\x01KEL launcher");
     std::string slot = options.data_directory + "MAIN.KEL";
     slot.push_back('\0');
-    slot.resize(144 - kDemoPathSlotPosition, '\0');  // the room of the path slot
+    slot.resize(kDisplayOptionsPosition - kDemoPathSlotPosition, '\0');  // the path slot's room
     PutText(bytes, kDemoPathSlotPosition, slot);
-    bytes.at(144) = options.display_options;
+    bytes.at(kDisplayOptionsPosition) = options.display_options;
     return bytes;
 }
 
 std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options) {
     std::vector<std::uint8_t> bytes(options.main_image_length);
     FillPattern(bytes, 11);
-    const std::uint8_t colours[8] = {0x1E, 0x70, 0x30, 0x0F, 0x1F, 0x4F, 0x2F, 0x74};
-    for (int i = 0; i < 8; ++i) {
-        bytes.at(3 + i) = colours[i];
+    const std::uint8_t colours[] = {0x1E, 0x70, 0x30, 0x0F, 0x1F, 0x4F, 0x2F, 0x74};
+    for (std::size_t i = 0; i < std::size(colours); ++i) {
+        bytes.at(kColourTablePosition + i) = colours[i];
     }
-    bytes.at(11) = static_cast<std::uint8_t>(options.extensions.size() - 1);
+    bytes.at(kLastIndexPosition) = static_cast<std::uint8_t>(options.extensions.size() - 1);
     for (std::size_t i = 0; i < options.extensions.size(); ++i) {
         std::string slot = options.extensions[i];
         slot.resize(3, ' ');
-        PutText(bytes, 12 + 4 * i, slot + " ");
+        PutText(bytes, kExtensionTablePosition + 4 * i, slot + " ");
     }
-    const std::size_t block = static_cast<std::size_t>(options.settings_block);
+    const auto block = static_cast<std::size_t>(options.settings_block);
     // kelconf clears each slot after its text when it stores one.
     PutText(bytes, block, SlotText(options.editor));
-    PutText(bytes, block + 80, SlotText(options.data_directory));
-    PutText(bytes, block + 168, "config");
+    PutText(bytes, block + kDirectorySlotOffset, SlotText(options.data_directory));
+    PutText(bytes, block + kConfigMarkerOffset, "config");
     return bytes;
 }
 

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+// Where the demo puts its path slot in the launcher and, unless told otherwise, its
+// settings block in the main image.
+inline constexpr int kDemoPathSlotPosition = 32;
+inline constexpr int kDemoSettingsBlock = 1000;
+
 // A small KEL installation made byte by byte: the launcher with its path slot and
 // display-options byte, the main image with its colour table, extension table and
 // settings block, and the archiver command file.
@@ -15,13 +20,11 @@ struct DemoOptions {
     std::string editor = "C:\\TOOLS\\Q.COM ";
     std::size_t launcher_length = 327;
     std::size_t main_image_length = 2400;
-    int settings_block = 1000;  // the config marker stands 168 bytes after it
+    int settings_block = kDemoSettingsBlock;  // the config marker stands 168 bytes after it
     // When not empty, KEL.CFG holds exactly these lines, each ended by CR LF, in place
     // of the demo commands.
     std::vector<std::string> command_lines{};
 };
-
-inline constexpr int kDemoPathSlotPosition = 32;
 
 std::vector<std::uint8_t> MakeDemoLauncher(const DemoOptions& options);
 std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options);

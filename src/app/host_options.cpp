@@ -1,47 +1,92 @@
 #include "app/host_options.h"
 
-#include <cctype>
-#include <filesystem>
+#include <algorithm>
 #include <string_view>
+
+#include "app/emulator_config.h"
+#include "app/emulator_config_search.h"
+#include "platform/cp437.h"
+#include "platform/host_text_file.h"
+#include "platform/host_user.h"
 
 namespace {
 
-std::string ExpandHome(const std::string& folder, const char* home) {
-    if (home != nullptr && (folder == "~" || folder.rfind("~/", 0) == 0)) {
-        return std::string(home) + folder.substr(1);
+namespace fs = std::filesystem;
+
+constexpr const char* kDriveOptions =
+    "map the folder that your DOS sees as a drive with --drive C=DIR, name the emulator's "
+    "configuration with --dosbox-conf FILE, or set KELCONF_DRIVES=\"C=DIR;D=DIR\"";
+
+std::string HomeOf(const HostEnvironment& environment) {
+    return environment.home != nullptr ? environment.home : "";
+}
+
+std::string ExpandHome(const std::string& folder, const std::string& home) {
+    if (!home.empty() && (folder == "~" || folder.rfind("~/", 0) == 0)) {
+        return home + folder.substr(1);
     }
     return folder;
 }
 
-// "L=DIR": a drive letter, either case, and an existing host folder.
-std::string AddDrive(HostOptions& options, std::string_view mapping, const char* home) {
-    if (mapping.size() < 3 || mapping[1] != '=' ||
-        !std::isalpha(static_cast<unsigned char>(mapping[0]))) {
-        return "a drive is mapped as L=DIR, with a letter A to Z: '" + std::string(mapping) + "'";
-    }
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
-    const std::string folder = ExpandHome(std::string(mapping.substr(2)), home);
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        return std::string("the folder of drive ") + letter + ": is not a folder: " + folder;
-    }
-    const std::string root = std::filesystem::canonical(folder, error).string();
-    for (auto& drive : options.drives) {
-        if (drive.first == letter) {
-            drive.second = root;
-            return {};
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+void PutDrive(HostOptions& options, const HostDrive& drive) {
+    for (HostDrive& mapped : options.drives) {
+        if (mapped.letter == drive.letter) {
+            mapped = drive;
+            return;
         }
     }
-    options.drives.emplace_back(letter, root);
+    options.drives.push_back(drive);
+}
+
+// "L=DIR" or "L:=DIR": a drive letter, either case, and an existing host folder. A letter
+// that letters already holds is given twice.
+std::string AddDrive(HostOptions& options, std::string_view mapping, const std::string& from,
+                     std::string& letters, const std::string& home) {
+    const std::size_t equals = mapping.size() > 2 && mapping[1] == ':' ? 2 : 1;
+    if (mapping.size() <= equals + 1 || mapping[equals] != '=' || !IsAsciiLetter(mapping[0])) {
+        return "a drive is mapped as L=DIR or L:=DIR, with a letter A to Z: '" +
+               std::string(mapping) + "'";
+    }
+    const char letter = static_cast<char>(mapping[0] & ~0x20);
+    if (letters.find(letter) != std::string::npos) {
+        return std::string("drive ") + letter + ": is given twice";
+    }
+    letters += letter;
+    const std::string folder = ExpandHome(std::string(mapping.substr(equals + 1)), home);
+    std::error_code error;
+    if (!fs::exists(folder, error)) {
+        return std::string("the folder of drive ") + letter + ": does not exist: " + folder;
+    }
+    if (!fs::is_directory(folder, error)) {
+        return std::string("the folder of drive ") + letter + ": is not a folder: " + folder;
+    }
+    PutDrive(options, {letter, fs::canonical(folder, error).string(), false, from});
     return {};
 }
 
-std::string AddDriveList(HostOptions& options, std::string_view list, const char* home) {
+std::string AddDriveOptions(HostOptions& options, const std::vector<std::string>& mappings,
+                            const std::string& home) {
+    std::string letters;
+    for (const std::string& mapping : mappings) {
+        const std::string error = AddDrive(options, mapping, "--drive", letters, home);
+        if (!error.empty()) {
+            return "--drive: " + error;
+        }
+    }
+    return {};
+}
+
+std::string AddDriveList(HostOptions& options, std::string_view list, const std::string& home) {
+    std::string letters;
     while (!list.empty()) {
         const std::size_t end = list.find(';');
         const std::string_view mapping = list.substr(0, end);
         if (!mapping.empty()) {
-            std::string error = AddDrive(options, mapping, home);
+            const std::string error = AddDrive(options, mapping, "KELCONF_DRIVES", letters, home);
             if (!error.empty()) {
                 return "KELCONF_DRIVES: " + error;
             }
@@ -51,87 +96,182 @@ std::string AddDriveList(HostOptions& options, std::string_view list, const char
     return {};
 }
 
-// Splits "--name=value" and "--name value"; false when the value is missing.
-bool TakeValue(const std::vector<std::string>& arguments, std::size_t& index, std::string_view name,
-               std::string& value) {
-    const std::string& argument = arguments[index];
-    if (argument.size() > name.size() && argument[name.size()] == '=') {
-        value = argument.substr(name.size() + 1);
-        return true;
-    }
-    if (index + 1 >= arguments.size()) {
+ConfigHost HostForConfig(const HostEnvironment& environment) {
+    return {HomeOf(environment), HomeFolderOfUser, [](const fs::path& path) {
+                std::error_code error;
+                return fs::is_directory(path, error);
+            }};
+}
+
+// False, with the host's reason, when the file cannot be read.
+bool ReadConfigFile(EmulatorConfig& config, const std::string& file,
+                    const HostEnvironment& environment, std::string& reason) {
+    const fs::path path =
+        fs::path(file).is_absolute() ? fs::path(file) : environment.working_directory / file;
+    const HostTextRead read = ReadHostTextFile(path);
+    if (!read.done) {
+        reason = read.reason;
         return false;
     }
-    value = arguments[++index];
+    ReadEmulatorConfig(config, read.text, file, path.parent_path().lexically_normal(),
+                       HostForConfig(environment));
     return true;
 }
 
-bool Names(const std::string& argument, std::string_view name) {
-    return argument == name || (argument.rfind(name, 0) == 0 && argument.size() > name.size() &&
-                                argument[name.size()] == '=');
+void TakeConfig(HostOptions& options, const EmulatorConfig& config) {
+    for (const ConfiguredDrive& drive : config.drives) {
+        PutDrive(options, {drive.letter, drive.folder.string(), drive.read_only, drive.from});
+    }
+    for (const auto& [letter, directory] : config.directories) {
+        if (directory != "\\") {
+            options.configured_directories.push_back(std::string{letter, ':'} + directory);
+        }
+    }
+    options.configured_drive =
+        ConfiguredDriveOf(config, config.current_drive) != nullptr ? config.current_drive : 0;
+    options.warnings.insert(options.warnings.end(), config.warnings.begin(), config.warnings.end());
+}
+
+std::string NothingFound(const ConfigPlaces& places, const std::vector<std::string>& driveless) {
+    std::string text =
+        "no DOS drive is mapped, and no emulator configuration that mounts one "
+        "was found. The places looked at:";
+    for (const std::string& place : DefaultConfigPlaces(places)) {
+        text += "\n  " + place;
+    }
+    for (const std::string& file : driveless) {
+        text += "\n" + file + " mounts no drive";
+    }
+    return text + "\nTo go on, " + kDriveOptions;
+}
+
+// The first default place that exists and maps a drive.
+void SearchDefaultPlaces(HostOptions& options, EmulatorConfig& config,
+                         const HostEnvironment& environment) {
+    const ConfigPlaces places{environment.working_directory, HomeOf(environment),
+                              environment.config_home != nullptr ? environment.config_home : ""};
+    std::vector<std::string> driveless;
+    for (const ConfigCandidate& candidate : FindDefaultConfigs(places)) {
+        const std::string file = candidate.path.string();
+        if (candidate.drive_folder) {
+            PutDrive(options, {'C', file, false, file});
+            options.search_note = "drive C: is " + file;
+            return;
+        }
+        EmulatorConfig found;
+        std::string reason;
+        if (ReadConfigFile(found, file, environment, reason) && !found.drives.empty()) {
+            config = found;
+            options.configuration_files.push_back(file);
+            options.search_note = "using the emulator configuration " + file;
+            return;
+        }
+        driveless.push_back(file);
+    }
+    options.usage_error = NothingFound(places, driveless);
+}
+
+// --path, else the PATH that the configuration files set, else KELCONF_PATH; host text
+// is UTF-8 and becomes DOS text as typed text does.
+std::string ChoosePath(const CommandLineChoices& choices, const EmulatorConfig& config,
+                       const char* path_variable) {
+    if (choices.path_given) {
+        return Utf8ToCp437(choices.path);
+    }
+    if (config.path_set) {
+        return Utf8ToCp437(ConfiguredPath(config));
+    }
+    return path_variable != nullptr ? Utf8ToCp437(path_variable) : std::string();
+}
+
+void TakeCommandLine(HostOptions& options, const CommandLineChoices& choices) {
+    options.screen_dump_file = choices.screen_dump_file;
+    options.show = choices.show;
+    options.quiet = choices.quiet;
+    options.show_help = choices.show_help;
+    options.show_version = choices.show_version;
+    options.usage_error = choices.usage_error;
+}
+
+void MapDrives(HostOptions& options, const CommandLineChoices& choices, EmulatorConfig& config,
+               const HostEnvironment& environment) {
+    for (const std::string& file : choices.configuration_files) {
+        std::string reason;
+        if (!ReadConfigFile(config, file, environment, reason)) {
+            options.usage_error = "cannot read the emulator configuration " + file + ": " + reason;
+            return;
+        }
+        options.configuration_files.push_back(file);
+    }
+    const bool options_map =
+        !choices.drive_mappings.empty() || !choices.configuration_files.empty();
+    if (!options_map && environment.drives_variable != nullptr) {
+        options.usage_error =
+            AddDriveList(options, environment.drives_variable, HomeOf(environment));
+    }
+    if (!options_map && options.usage_error.empty() && options.drives.empty()) {
+        SearchDefaultPlaces(options, config, environment);
+    }
+    if (options.usage_error.empty()) {
+        TakeConfig(options, config);
+        options.usage_error = AddDriveOptions(options, choices.drive_mappings, HomeOf(environment));
+    }
 }
 
 }  // namespace
 
-HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const char* drives_variable,
-                             const char* path_variable, const char* home) {
+HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
+                             const HostEnvironment& environment) {
+    const CommandLineChoices choices = ParseCommandLineChoices(arguments);
     HostOptions options;
-    bool path_given = false;
-    for (std::size_t i = 0; i < arguments.size() && options.usage_error.empty(); ++i) {
-        const std::string& argument = arguments[i];
-        std::string value;
-        if (argument == "--help" || argument == "-h") {
-            options.show_help = true;
-        } else if (argument == "--version") {
-            options.show_version = true;
-        } else if (Names(argument, "--drive")) {
-            options.usage_error = TakeValue(arguments, i, "--drive", value)
-                                      ? AddDrive(options, value, home)
-                                      : "--drive needs L=DIR";
-        } else if (Names(argument, "--path")) {
-            path_given = TakeValue(arguments, i, "--path", options.path_variable);
-            if (!path_given) {
-                options.usage_error = "--path needs a list of DOS directories";
-            }
-        } else if (Names(argument, "--screen-dump")) {
-            if (!TakeValue(arguments, i, "--screen-dump", options.screen_dump_file)) {
-                options.usage_error = "--screen-dump needs a file";
-            }
-        } else {
-            options.usage_error = "unknown argument '" + argument + "'";
-        }
-    }
+    TakeCommandLine(options, choices);
     if (options.show_help || options.show_version || !options.usage_error.empty()) {
         return options;
     }
-    if (options.drives.empty() && drives_variable != nullptr) {
-        options.usage_error = AddDriveList(options, drives_variable, home);
+    EmulatorConfig config;
+    MapDrives(options, choices, config, environment);
+    if (!options.usage_error.empty()) {
+        return options;
     }
-    if (!path_given && path_variable != nullptr) {
-        options.path_variable = path_variable;
+    if (options.drives.empty()) {
+        options.usage_error = std::string(
+                                  "no DOS drive is mapped: the emulator configuration "
+                                  "mounts none; ") +
+                              kDriveOptions;
+        return options;
     }
-    if (options.usage_error.empty() && options.drives.empty()) {
-        options.usage_error =
-            "no DOS drive is mapped: map the folder that your DOS sees as a drive with "
-            "--drive C=DIR, or set KELCONF_DRIVES=\"C=DIR;D=DIR\"";
-    }
+    std::sort(options.drives.begin(), options.drives.end(),
+              [](const HostDrive& a, const HostDrive& b) { return a.letter < b.letter; });
+    options.path_variable = ChoosePath(choices, config, environment.path_variable);
     return options;
 }
 
 std::string UsageText() {
-    return "Usage: kelconf [--drive L=DIR]... [--path LIST] [--screen-dump FILE]\n"
+    return "Usage: kelconf [--dosbox-conf FILE]... [--drive L=DIR]... [--path LIST]\n"
+           "               [--show[=json]] [--quiet] [--screen-dump FILE]\n"
            "Configure a KEL installation: colours, archiving programs, display options,\n"
            "the editor and the KEL directory, in the files KEL.COM, MAIN.KEL and KEL.CFG.\n"
            "\n"
-           "  --drive L=DIR       DOS drive L is the host folder DIR (repeatable)\n"
+           "  --dosbox-conf FILE  take drives, PATH and current directory from the [autoexec]\n"
+           "                      of a DOS emulator's configuration file (repeatable, in order)\n"
+           "  --drive L=DIR       DOS drive L is the host folder DIR; also L:=DIR (repeatable);\n"
+           "                      adds to or replaces the drives of the configuration files\n"
            "  --path LIST         the DOS PATH, directories separated by ';'\n"
+           "  --show[=json]       report what kelconf sees, without the dialogue\n"
+           "  --quiet             leave out the notes on standard error\n"
            "  --screen-dump FILE  write the final screen, text and attributes, to FILE\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n"
            "\n"
-           "Without --drive, KELCONF_DRIVES gives the drives (C=/home/u/dos;D=/mnt/cd);\n"
-           "without --path, KELCONF_PATH gives the DOS PATH.\n"
-           "The current DOS directory follows the working directory when it lies on a drive.\n"
+           "Without --drive and --dosbox-conf, KELCONF_DRIVES gives the drives\n"
+           "(C=/home/u/dos;D=/mnt/cd); without any of them, kelconf reads the first\n"
+           "emulator configuration that mounts a drive: dosbox.conf or dosbox-x.conf in the\n"
+           "working directory, $XDG_CONFIG_HOME/dosbox/dosbox-staging.conf,\n"
+           "~/.dosbox/dosbox-staging.conf, ~/.dosbox/dosbox-*.conf (newest version first),\n"
+           "$XDG_CONFIG_HOME/dosbox-x/dosbox-x*.conf, else ~/.dosemu/drive_c is drive C:.\n"
+           "The DOS PATH is --path, else the PATH the configuration sets, else KELCONF_PATH.\n"
+           "The current DOS directory follows the working directory when it lies on a drive,\n"
+           "else the one the configuration's autoexec leaves.\n"
            "\n"
            "Exit status: 0 when done (also after a missing installation file), the DOS error\n"
            "number after a failed read or write, 255 after Ctrl-C or the end of the input,\n"

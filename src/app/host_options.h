@@ -1,24 +1,51 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
-// What the command line and the environment say about the DOS view and the run.
+#include "app/command_line_options.h"
+
+// One DOS drive and where it was mapped.
+struct HostDrive {
+    char letter = 'C';   // upper case
+    std::string folder;  // host folder
+    bool read_only = false;
+    std::string from;  // "--drive", "KELCONF_DRIVES", "FILE:LINE" of a MOUNT, or the folder found
+};
+
+// What the command line, the environment and the emulator's configuration files say
+// about the DOS view and the run.
 struct HostOptions {
-    std::vector<std::pair<char, std::string>> drives;  // upper-case letter, host folder
-    std::string path_variable;                         // the DOS PATH
-    std::string screen_dump_file;                      // empty: no dump
+    std::vector<HostDrive> drives;  // by letter
+    std::string path_variable;      // the DOS PATH, in code page 437
+    // Where the configuration's autoexec left the drives: each drive's directory
+    // ("D:\GAMES"), and the drive it made current (0: none of the drives).
+    std::vector<std::string> configured_directories;
+    char configured_drive = 0;
+    std::vector<std::string> configuration_files;  // read, in order
+    std::string search_note;  // what the search of the default places used; empty: no search
+    std::vector<std::string> warnings;  // "FILE:LINE: text", for standard error
+    std::string screen_dump_file;       // empty: no dump
+    ShowMode show = ShowMode::kNone;
+    bool quiet = false;
     bool show_help = false;
     bool show_version = false;
     std::string usage_error;  // non-empty: the options are wrong, and why
 };
 
+// The environment of the run; a null variable is unset.
+struct HostEnvironment {
+    const char* drives_variable = nullptr;  // KELCONF_DRIVES
+    const char* path_variable = nullptr;    // KELCONF_PATH
+    const char* home = nullptr;             // HOME: ~ in folders, and the default places
+    const char* config_home = nullptr;      // XDG_CONFIG_HOME
+    std::filesystem::path working_directory;
+};
+
 inline constexpr int kUsageErrorStatus = 64;
 
-// drives_variable and path_variable are KELCONF_DRIVES and KELCONF_PATH, null when unset;
-// home is HOME, for folders written as ~/...
-HostOptions ParseHostOptions(const std::vector<std::string>& arguments, const char* drives_variable,
-                             const char* path_variable, const char* home);
+HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
+                             const HostEnvironment& environment);
 
 std::string UsageText();

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/dos_view_setup.h"
 #include "app/host_options.h"
 #include "app/program.h"
+#include "app/run_notes.h"
+#include "app/show_installation.h"
 #include "platform/console.h"
 #include "platform/full_screen_front_end.h"
 #include "platform/host_terminal.h"
@@ -18,15 +21,14 @@
 
 namespace {
 
-DosView MakeDosView(const HostOptions& options) {
-    DosView view;
-    for (const auto& [letter, folder] : options.drives) {
-        MapDrive(view, letter, folder);
+// Warnings of the configuration files always; the note on the file found unless quiet.
+void WriteHostNotes(const HostOptions& options) {
+    for (const std::string& warning : options.warnings) {
+        std::fprintf(stderr, "kelconf: %s\n", warning.c_str());
     }
-    view.path_variable = options.path_variable;
-    std::error_code error;
-    TakeHostWorkingDirectory(view, std::filesystem::current_path(error));
-    return view;
+    if (!options.quiet && !options.search_note.empty()) {
+        std::fprintf(stderr, "kelconf: %s\n", options.search_note.c_str());
+    }
 }
 
 // Chosen once, before anything is drawn. A terminal that cannot be drawn on gets the
@@ -50,19 +52,35 @@ void WriteScreenDump(const std::string& file, const Console& console) {
     }
 }
 
-void ReportFatalFailure(Console& console, const IoFailure& failure) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03d at %s.", failure.error_number,
-                  failure.location.c_str());
-    WriteLine(console, line);
+// What happened, in plain words, once the DOS screen is gone; nothing when quiet.
+void WriteRunNotes(const HostOptions& options, const std::vector<std::string>& notes) {
+    if (options.quiet) {
+        return;
+    }
+    for (const std::string& line : notes) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
+    if (Failed(outcome.failure)) {
+        return {FailureNoteLine(outcome.failure)};
+    }
+    if (outcome.saved) {
+        return SaveNoteLines(outcome.save_notes);
+    }
+    return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const HostOptions options = ParseHostOptions(arguments, std::getenv("KELCONF_DRIVES"),
-                                                 std::getenv("KELCONF_PATH"), std::getenv("HOME"));
+    std::error_code error;
+    const std::filesystem::path working_directory = std::filesystem::current_path(error);
+    const HostOptions options = ParseHostOptions(
+        arguments, {std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"), std::getenv("HOME"),
+                    std::getenv("XDG_CONFIG_HOME"), working_directory});
     if (options.show_help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
@@ -71,31 +89,41 @@ int main(int argc, char** argv) {
         std::printf("kelconf %s\n", KELCONF_VERSION);
         return 0;
     }
+    WriteHostNotes(options);  // the warnings also tell why a configuration mounted nothing
     if (!options.usage_error.empty()) {
         std::fprintf(stderr, "kelconf: %s\nTry 'kelconf --help' for more information.\n",
                      options.usage_error.c_str());
         return kUsageErrorStatus;
     }
+    if (options.show != ShowMode::kNone) {
+        return ShowInstallation(options, working_directory, std::cout, std::cerr);
+    }
 
-    DosView view = MakeDosView(options);
+    DosView view = MakeDosView(options, working_directory);
     InstallBreakHandler();
     const std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
     Console console;
     console.front_end = front_end.get();
 
     int exit_status = 0;
+    std::vector<std::string> notes;
     try {
-        const IoFailure failure = RunProgram(console, view);
-        if (Failed(failure)) {
-            ReportFatalFailure(console, failure);
+        const ProgramOutcome outcome = RunProgram(console, view);
+        if (Failed(outcome.failure)) {
+            WriteLine(console, RuntimeErrorLine(outcome.failure));
         }
-        exit_status = failure.error_number;  // 0 when nothing failed
+        exit_status = outcome.failure.error_number;  // 0 when nothing failed
+        notes = NotesOf(outcome);
     } catch (const ProgramEnd& end) {
         exit_status = end.exit_status;
+        if (end.end_of_input) {
+            notes.push_back(EndOfInputNoteLine());
+        }
     }
     front_end->Finish(console);
     if (!options.screen_dump_file.empty()) {
         WriteScreenDump(options.screen_dump_file, console);
     }
+    WriteRunNotes(options, notes);
     return exit_status;
 }

@@ -5,6 +5,7 @@
 #include "dialogs/data_directory_dialogue.h"
 #include "dialogs/display_options_dialogue.h"
 #include "dialogs/editor_program_dialogue.h"
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -41,32 +42,25 @@ MenuExit RunMainMenu(Console& console, DosView& view, InstallationState& state,
     for (;;) {
         ShowMenu(console, pending_notice);
         pending_notice.clear();
-        switch (ReadChoiceChar(console)) {
+        switch (UpperCaseLetter(static_cast<char>(ReadChoiceChar(console)))) {
             case 'C':
-            case 'c':
                 ColourDialogue(console, state);
                 break;
             case 'A':
-            case 'a':
                 ArchiverTableDialogue(console, view, state);
                 break;
             case 'D':
-            case 'd':
                 DisplayOptionsDialogue(console, state);
                 break;
             case 'E':
-            case 'e':
                 EditorProgramDialogue(console, view, state);
                 break;
             case 'K':
-            case 'k':
                 DataDirectoryDialogue(console, view, state);
                 break;
             case 'S':
-            case 's':
                 return MenuExit::kSaveAndQuit;
             case 'Q':
-            case 'q':
                 return MenuExit::kQuit;
             default:
                 break;

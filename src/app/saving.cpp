@@ -4,6 +4,7 @@
 
 #include "install/launcher_image.h"
 #include "platform/dos_file_set.h"
+#include "platform/dos_path.h"
 
 namespace {
 
@@ -49,19 +50,22 @@ struct InstallationFile {
 // The launcher, the main image, then the command file.
 constexpr std::size_t kEraseOrder[] = {0, 2, 1};
 
-// The found copies that are not the files just written. A file found under the very path
-// written is not looked at; one under another name is erased only when the host shows it
-// to be another file.
-std::vector<std::string> EraseOldCopies(DosView& view, const InstallationFile (&found)[3],
-                                        const std::vector<FileToWrite>& files,
-                                        const std::vector<std::filesystem::path>& written) {
+// The found copies that are not the files just written, erased after a move. A file
+// found under the very path written is not looked at; one under another name is erased
+// only when the host shows it to be another file.
+OldFiles SortOldCopies(DosView& view, const InstallationFile (&found)[3],
+                       const std::vector<FileToWrite>& files,
+                       const std::vector<std::filesystem::path>& written, bool moved) {
     std::vector<std::string> old_paths;
     for (const std::size_t i : kEraseOrder) {
         if (found[i].found_path != ExpandPath(view, files[i].path)) {
             old_paths.push_back(found[i].found_path);
         }
     }
-    return EraseOldFiles(view, old_paths, written);
+    if (old_paths.empty()) {
+        return {};
+    }
+    return SortOldFiles(view, old_paths, written, moved);
 }
 
 }  // namespace
@@ -70,7 +74,9 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     const std::string& directory = state.data_directory;
     PatchedImages patched = PatchImages(state, directory);
     if (!patched.refusal.empty()) {
-        return {{}, patched.refusal, {}, {}};
+        SaveResult refused;
+        refused.refusal = patched.refusal;
+        return refused;
     }
 
     // KEL.CFG goes before MAIN.KEL, whose extension table it follows.
@@ -101,14 +107,13 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     if (Failed(written.failure) || !written.changed.empty()) {
         return result;
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        result.written.push_back({files[i].path, written.hosts[i]});
-    }
+    result.written = written.files;
 
     // The old copies go only after all three new files stand, so a failure midway still
     // leaves one whole installation.
-    if (!state.previous_data_directory.empty()) {
-        result.erased = EraseOldCopies(view, found, files, written.hosts);
-    }
+    const bool moved = !state.previous_data_directory.empty();
+    OldFiles old_files = SortOldCopies(view, found, files, written.hosts, moved);
+    result.erased = std::move(old_files.erased);
+    result.left_behind = std::move(old_files.left);
     return result;
 }

@@ -1,25 +1,24 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "install/installation_state.h"
+#include "platform/dos_file_set.h"
 #include "platform/dos_view.h"
-
-struct SavedFile {
-    std::string path;            // DOS path
-    std::filesystem::path host;  // the host file that holds it
-};
 
 struct SaveResult {
     IoFailure failure;
     std::string refusal;              // non-empty: nothing was written, and why
-    std::vector<SavedFile> written;   // the three files, in the order written
-    std::vector<std::string> erased;  // old copies erased, by DOS path
+    std::vector<PlacedFile> written;  // the three files, in the order written
+    std::vector<PlacedFile> erased;   // the old copies that a move erased
+    // The files found at the start that are other files than those written and stay as
+    // they were, such as a launcher found in another folder.
+    std::vector<PlacedFile> left_behind;
 };
 
 // Writes the three files into the data directory, all or none, and then, when the data
-// directory dialogue has run, erases the old copies where they were found. The state is
+// directory dialogue has run, erases the old copies where they were found; without a
+// move, the copies found elsewhere are left behind. The state is
 // left as the dialogues made it: saving writes patched copies of the images.
 SaveResult SaveInstallation(DosView& view, const InstallationState& state);

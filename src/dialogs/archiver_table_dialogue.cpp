@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr int kExtensionLength = 3;
+constexpr std::size_t kExtensionLength = 3;
 constexpr std::size_t kLetterAnswerCapacity = 1;
 
 // The extensions while the dialogue runs; the main image gets them back on leaving.
 struct ExtensionTable {
     std::array<ExtensionSlot, kMaximumExtensions> slots{};
-    int last_index = 0;
+    std::size_t count = 1;  // the slots in use, 1 to 10
 };
 
 enum class EntryEdit { kAdding, kChanging };
@@ -28,28 +28,29 @@ std::string_view SlotText(const ExtensionSlot& slot) {
     return {slot.data(), slot.size()};
 }
 
-int SlotOffset(int index) {
+std::size_t SlotOffset(std::size_t index) {
     return kExtensionTableOffset + kExtensionSlotSize * index;
 }
 
 // A main image that was loaded holds its config marker at offset 168 or later, so
-// all ten slots lie within its bytes.
+// all ten slots lie within its bytes, and its last index is 0 to 9.
 ExtensionTable TakeExtensionTable(const MainImage& main_image) {
     ExtensionTable table;
-    table.last_index = std::min(LastIndex(main_image), kMaximumExtensions - 1);
-    for (int i = 0; i <= table.last_index; ++i) {
-        std::copy_n(main_image.bytes.begin() + SlotOffset(i), kExtensionSlotSize,
+    table.count =
+        static_cast<std::size_t>(std::clamp(LastIndex(main_image), 0, kMaximumExtensions - 1)) + 1;
+    for (std::size_t i = 0; i < table.count; ++i) {
+        std::copy_n(main_image.bytes.data() + SlotOffset(i), kExtensionSlotSize,
                     table.slots[i].begin());
     }
     return table;
 }
 
 void StoreExtensionTable(MainImage& main_image, const ExtensionTable& table) {
-    for (int i = 0; i <= table.last_index; ++i) {
+    for (std::size_t i = 0; i < table.count; ++i) {
         std::copy_n(table.slots[i].begin(), kExtensionSlotSize,
-                    main_image.bytes.begin() + SlotOffset(i));
+                    main_image.bytes.data() + SlotOffset(i));
     }
-    main_image.bytes[kLastIndexOffset] = static_cast<std::uint8_t>(table.last_index);
+    main_image.bytes[kLastIndexOffset] = static_cast<std::uint8_t>(table.count - 1);
 }
 
 // KEL's own rule: every code from lower-case a up loses 0x20, which turns the
@@ -59,12 +60,12 @@ char StoredExtensionCharacter(char typed) {
     return code >= 0x61 ? static_cast<char>(code - 0x20) : typed;
 }
 
-int FindExtension(Console& console, const ExtensionTable& table, std::string_view word) {
+std::size_t FindExtension(Console& console, const ExtensionTable& table, std::string_view word) {
     WriteLine(console, std::string("Give the extension you want to ").append(word));
     for (;;) {
         ExtensionSlot wanted{};
         ReadExtension(console, wanted);
-        for (int i = 0; i <= table.last_index; ++i) {
+        for (std::size_t i = 0; i < table.count; ++i) {
             if (table.slots[i] == wanted) {
                 return i;
             }
@@ -161,31 +162,30 @@ void EditArchiverEntry(Console& console, const DosView& view, ArchiverEntry& ent
 // Gives a notice for the next menu when nothing could be added.
 std::string AddExtension(Console& console, const DosView& view, ExtensionTable& table,
                          ArchiverEntries& entries) {
-    if (table.last_index == kMaximumExtensions - 1) {
+    if (table.count == kMaximumExtensions) {
         return "Ten extensions are present, no more can be added";
     }
-    ++table.last_index;
+    const std::size_t added = table.count++;
     WriteLine(console, "Give the extension you want to add");
-    ReadExtension(console, table.slots[table.last_index]);
-    EditArchiverEntry(console, view, entries[table.last_index], table.slots[table.last_index],
-                      EntryEdit::kAdding);
+    ReadExtension(console, table.slots[added]);
+    EditArchiverEntry(console, view, entries[added], table.slots[added], EntryEdit::kAdding);
     return {};
 }
 
 void ChangeExtension(Console& console, const DosView& view, const ExtensionTable& table,
                      ArchiverEntries& entries) {
-    const int index = FindExtension(console, table, "change");
+    const std::size_t index = FindExtension(console, table, "change");
     EditArchiverEntry(console, view, entries[index], table.slots[index], EntryEdit::kChanging);
 }
 
 // Gives a notice for the next menu when nothing could be deleted.
 std::string DeleteExtension(Console& console, ExtensionTable& table, ArchiverEntries& entries) {
-    if (table.last_index == 0) {
+    if (table.count == 1) {
         return "Only one extension is left, it cannot be deleted";
     }
-    const int deleted = FindExtension(console, table, "delete");
-    --table.last_index;
-    for (int i = deleted; i <= table.last_index; ++i) {
+    const std::size_t deleted = FindExtension(console, table, "delete");
+    --table.count;
+    for (std::size_t i = deleted; i < table.count; ++i) {
         entries[i] = entries[i + 1];
         table.slots[i] = table.slots[i + 1];
     }
@@ -198,7 +198,7 @@ void ShowMenu(Console& console, const ExtensionTable& table, const std::string& 
     ClearWindow(console);
     WriteLine(console);
     WriteLine(console, "Current extensions are:");
-    for (int i = 0; i <= table.last_index; ++i) {
+    for (std::size_t i = 0; i < table.count; ++i) {
         WriteLine(console, SlotText(table.slots[i]));
     }
     WriteLine(console);
@@ -247,7 +247,7 @@ void ReadExtension(Console& console, ExtensionSlot& slot) {
         answer = ReadLine(console, kLineCapacity);
     }
     answer.resize(kExtensionLength, ' ');
-    for (int i = 0; i < kExtensionLength; ++i) {
+    for (std::size_t i = 0; i < kExtensionLength; ++i) {
         slot[i] = StoredExtensionCharacter(answer[i]);
     }
     slot[kExtensionLength] = ' ';

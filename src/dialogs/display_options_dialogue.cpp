@@ -3,12 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bounded_text.h"
 #include "install/launcher_image.h"
+#include "platform/bounded_text.h"
+#include "platform/dos_text.h"
 
 namespace {
-
-constexpr int kSortOrderCount = 5;  // the orders that have a meaning
 
 constexpr const char* kCurrentSortLines[kSortOrderCount] = {
     "sort by: name", "sort by: extension", "sort by: size", "sort by: time", "don't sort",
@@ -19,15 +18,9 @@ constexpr const char* kSortMenuLines[kSortOrderCount] = {
 };
 
 void WriteCurrentSettings(Console& console, const DisplayOptionsChoice& choice) {
-    if (choice.sort_order < kSortOrderCount) {
-        WriteLine(console, kCurrentSortLines[choice.sort_order]);
+    for (const std::string_view line : CurrentSettingsLines(choice)) {
+        WriteLine(console, line);
     }
-    WriteLine(console, choice.four_columns ? "4-column display" : "2-column display");
-    WriteLine(console, choice.show_hidden ? "Display hidden files" : "Don't display hidden files");
-    WriteLine(console, choice.show_time ? "Show time when in 2-column mode"
-                                        : "Show attributes when in 2-column mode");
-    WriteLine(console, choice.not_preserved ? "Directory on start-up is not preserved"
-                                            : "Directory on start-up is preserved");
 }
 
 void WriteSortMenu(Console& console) {
@@ -54,17 +47,17 @@ void ReadAnswer(Console& console, Accept accept) {
     }
 }
 
-// True for a line of exactly one of the two letters, in either case.
+// True for a line of exactly one of the two letters, in either case; `first` then
+// says which of them it is.
 bool ReadLetter(std::string_view line, char first_letter, char second_letter, bool& first) {
     if (line.size() != 1) {
         return false;
     }
-    const char letter =
-        line[0] >= 'A' && line[0] <= 'Z' ? static_cast<char>(line[0] + 32) : line[0];
-    if (letter != first_letter && letter != second_letter) {
+    const char letter = UpperCaseLetter(line[0]);
+    if (letter != UpperCaseLetter(first_letter) && letter != UpperCaseLetter(second_letter)) {
         return false;
     }
-    first = letter == first_letter;
+    first = letter == UpperCaseLetter(first_letter);
     return true;
 }
 
@@ -96,55 +89,64 @@ void AskColumns(Console& console, DisplayOptionsChoice& choice) {
     });
 }
 
-// A question answered by one of two letters, each of which sets one flag of the
-// choice to its own value.
-struct LetterQuestion {
-    const char* question;
-    const char* prompt;
-    char first_letter;
-    char second_letter;
-    std::uint8_t DisplayOptionsChoice::*flag;
-    std::uint8_t flag_for_first;
-    std::uint8_t flag_for_second;
-};
-
-constexpr LetterQuestion kLetterQuestions[] = {
-    {"Do you want to start up with hidden files displayed or not", "Enter y or n [", 'y', 'n',
-     &DisplayOptionsChoice::show_hidden, kShowHiddenBit, 0},
-    {"Do you want to see time or attributes as standard when in",
-     "2 column display? enter t or a [", 't', 'a', &DisplayOptionsChoice::show_time, kShowTimeBit,
-     0},
-    {"Do you want to preserve the directory on start-up ?", "Enter y or n [", 'y', 'n',
-     &DisplayOptionsChoice::not_preserved, 0, kDirectoryNotPreservedBit},
-};
-
-void AskLetterQuestion(Console& console, const LetterQuestion& asked,
-                       DisplayOptionsChoice& choice) {
-    std::uint8_t& flag = choice.*asked.flag;
-    WriteLine(console);
-    WriteLine(console, asked.question);
-    WriteText(console, asked.prompt);
-    const char shown = flag == asked.flag_for_first ? asked.first_letter : asked.second_letter;
-    WriteText(console, std::string{shown} + "] ");
+// Shows the letter of the current answer after the prompt and reads one of the
+// two letters; true if the answer is now the first letter.
+bool AskLetter(Console& console, const char* prompt, char first_letter, char second_letter,
+               bool first) {
+    WriteText(console, prompt);
+    WriteText(console, std::string{first ? first_letter : second_letter} + "] ");
     ReadAnswer(console, [&](std::string_view line) {
-        bool first = false;
-        if (!ReadLetter(line, asked.first_letter, asked.second_letter, first)) {
-            return false;
-        }
-        flag = first ? asked.flag_for_first : asked.flag_for_second;
-        return true;
+        return ReadLetter(line, first_letter, second_letter, first);
     });
+    return first;
+}
+
+void AskHiddenFiles(Console& console, DisplayOptionsChoice& choice) {
+    WriteLine(console);
+    WriteLine(console, "Do you want to start up with hidden files displayed or not");
+    const bool yes = AskLetter(console, "Enter y or n [", 'y', 'n', choice.show_hidden != 0);
+    choice.show_hidden = yes ? kShowHiddenBit : 0;
+}
+
+void AskTimeOrAttributes(Console& console, DisplayOptionsChoice& choice) {
+    WriteLine(console);
+    WriteLine(console, "Do you want to see time or attributes as standard when in");
+    const bool time =
+        AskLetter(console, "2 column display? enter t or a [", 't', 'a', choice.show_time != 0);
+    choice.show_time = time ? kShowTimeBit : 0;
+}
+
+// The bit is set when the directory is NOT preserved, so "y" clears it.
+void AskPreserveDirectory(Console& console, DisplayOptionsChoice& choice) {
+    WriteLine(console);
+    WriteLine(console, "Do you want to preserve the directory on start-up ?");
+    const bool yes = AskLetter(console, "Enter y or n [", 'y', 'n', choice.not_preserved == 0);
+    choice.not_preserved = yes ? 0 : kDirectoryNotPreservedBit;
 }
 
 void AskQuestions(Console& console, DisplayOptionsChoice& choice) {
     AskSortOrder(console, choice);
     AskColumns(console, choice);
-    for (const LetterQuestion& asked : kLetterQuestions) {
-        AskLetterQuestion(console, asked, choice);
-    }
+    AskHiddenFiles(console, choice);
+    AskTimeOrAttributes(console, choice);
+    AskPreserveDirectory(console, choice);
 }
 
 }  // namespace
+
+std::vector<std::string_view> CurrentSettingsLines(const DisplayOptionsChoice& choice) {
+    std::vector<std::string_view> lines;
+    if (choice.sort_order < kSortOrderCount) {
+        lines.push_back(kCurrentSortLines[choice.sort_order]);
+    }
+    lines.push_back(choice.four_columns ? "4-column display" : "2-column display");
+    lines.push_back(choice.show_hidden ? "Display hidden files" : "Don't display hidden files");
+    lines.push_back(choice.show_time ? "Show time when in 2-column mode"
+                                     : "Show attributes when in 2-column mode");
+    lines.push_back(choice.not_preserved ? "Directory on start-up is not preserved"
+                                         : "Directory on start-up is preserved");
+    return lines;
+}
 
 // Every visit starts from the byte loaded from KEL.COM, not from what an earlier
 // visit composed.

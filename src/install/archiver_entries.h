@@ -19,6 +19,7 @@ struct ArchiverEntry {
     std::string extract_command;
     std::string second_command;  // file-list command, or add-file command
     std::string third_command;   // add-directory command
+    bool operator==(const ArchiverEntry&) const = default;
 };
 
 using ArchiverEntries = std::array<ArchiverEntry, kMaximumExtensions>;

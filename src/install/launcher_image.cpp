@@ -30,14 +30,15 @@ bool CrossesDisplayOptions(std::size_t first, std::size_t end) {
 }  // namespace
 
 PathSlot FindPathSlot(const LauncherImage& launcher) {
-    const auto& bytes = launcher.bytes;
-    const auto search_end = bytes.begin() + std::min(bytes.size(), kPathMarkerSearchLimit);
-    const auto marker =
-        std::search(bytes.begin(), search_end, kPathMarker.begin(), kPathMarker.end());
+    const std::uint8_t* const bytes = launcher.bytes.data();
+    const std::uint8_t* const search_end =
+        bytes + std::min(launcher.bytes.size(), kPathMarkerSearchLimit);
+    const std::uint8_t* const marker =
+        std::search(bytes, search_end, kPathMarker.begin(), kPathMarker.end());
     if (marker == search_end) {
         return DamagedSlot("has no path of MAIN.KEL in its first 400 bytes");
     }
-    const auto marker_position = static_cast<std::size_t>(marker - bytes.begin());
+    const auto marker_position = static_cast<std::size_t>(marker - bytes);
     std::size_t colon = marker_position;
     while (colon > 0 && bytes[colon - 1] != ':') {
         --colon;
@@ -52,7 +53,7 @@ PathSlot FindPathSlot(const LauncherImage& launcher) {
     }
     PathSlot slot;
     slot.position = static_cast<int>(drive_position);
-    slot.launcher_directory.assign(bytes.begin() + static_cast<long>(drive_position), marker);
+    slot.launcher_directory.assign(bytes + drive_position, marker);
     return slot;
 }
 

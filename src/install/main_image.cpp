@@ -54,16 +54,17 @@ std::string CheckExtensionTable(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 SettingsBlock FindSettingsBlock(const MainImage& main_image) {
-    const auto& bytes = main_image.bytes;
-    const auto search_end = bytes.begin() + std::min(bytes.size(), kConfigMarkerSearchLimit);
-    const auto marker =
-        std::search(bytes.begin(), search_end, kConfigMarker.begin(), kConfigMarker.end());
+    const std::uint8_t* const first = main_image.bytes.data();
+    const std::uint8_t* const search_end =
+        first + std::min(main_image.bytes.size(), kConfigMarkerSearchLimit);
+    const std::uint8_t* const marker =
+        std::search(first, search_end, kConfigMarker.begin(), kConfigMarker.end());
     SettingsBlock block;
     if (marker == search_end) {
         block.damage = "has no config marker in its first 40000 bytes";
         return block;
     }
-    const auto marker_position = static_cast<int>(marker - bytes.begin());
+    const auto marker_position = static_cast<int>(marker - first);
     if (marker_position < kConfigMarkerOffset) {
         block.damage = "has its config marker below offset 168";
         return block;
@@ -102,6 +103,19 @@ int LastIndex(const MainImage& main_image) {
         return -1;
     }
     return main_image.bytes[kLastIndexOffset];
+}
+
+std::string ExtensionSlotText(const MainImage& main_image, int index) {
+    if (index < 0 || index >= kMaximumExtensions) {
+        return "";
+    }
+    const auto first = static_cast<std::size_t>(kExtensionTableOffset + kExtensionSlotSize * index);
+    const auto size = static_cast<std::size_t>(kExtensionSlotSize);
+    if (first + size > main_image.bytes.size()) {
+        return "";
+    }
+    return std::string(main_image.bytes.begin() + static_cast<long>(first),
+                       main_image.bytes.begin() + static_cast<long>(first + size));
 }
 
 std::string EditorText(const MainImage& main_image) {

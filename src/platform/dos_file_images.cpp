@@ -1,7 +1,6 @@
 #include "platform/dos_file_images.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -28,36 +27,37 @@ std::uint64_t DigestOf(std::uint64_t digest, const std::uint8_t* bytes, std::siz
     return digest;
 }
 
-HostFileResult LocateForReading(const DosView& view, std::string_view path,
-                                std::filesystem::path& host) {
-    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-    switch (location.lookup) {
-        case DosLookup::kFound:
-            break;
-        case DosLookup::kMissing:
-        case DosLookup::kInvalidName:
-            return {kDosFileNotFound, HostStep::kOpen};
+HostFileResult CheckForReading(const HostLocation& location) {
+    if (location.lookup != DosLookup::kFound) {
+        return LookupFailure(location.lookup);
+    }
+    const HostEntryStatus entry = StatHostEntry(location.host);
+    switch (entry.kind) {
+        case HostEntryKind::kFile:
+            return {};
+        case HostEntryKind::kMissing:
+            return {kDosFileNotFound, HostStep::kOpen, kReasonMissing};
+        case HostEntryKind::kFolder:
+            return {kDosAccessDenied, HostStep::kOpen, kReasonFolderInTheWay};
         default:
-            return {kDosPathNotFound, HostStep::kOpen};
+            return {kDosAccessDenied, HostStep::kOpen, kReasonNotAFile};
     }
-    const HostEntryKind kind = StatHostEntry(location.host).kind;
-    if (kind == HostEntryKind::kMissing) {
-        return {kDosFileNotFound, HostStep::kOpen};
-    }
-    if (kind != HostEntryKind::kFile) {
-        return {kDosAccessDenied, HostStep::kOpen};
-    }
-    host = location.host;
-    return {};
 }
 
+// The buffer holds the length that the file had when opened and one byte more, which
+// shows its end without a second buffer; it grows only for a file that grew since,
+// and never beyond capacity.
 HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::uint8_t>& bytes) {
-    bytes.resize(capacity);
+    bytes.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.status.stamp.size + 1)));
     std::size_t total = 0;
     while (total < capacity) {
+        if (total == bytes.size()) {
+            bytes.resize(std::min(capacity, 2 * bytes.size()));
+        }
         std::size_t count = 0;
         const HostFileResult result =
-            ReadHostFile(file, bytes.data() + total, capacity - total, count);
+            ReadHostFile(file, bytes.data() + total, bytes.size() - total, count);
         if (Failed(result)) {
             return result;
         }
@@ -170,30 +170,30 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader, FileAsRead& as_
 
 // Finds, opens, reads with read and closes the file; the first failure is the result.
 template <typename Read>
-HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenMode mode,
-                           FileAsRead& as_read, Read read) {
-    std::filesystem::path host;
+IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view path,
+                      HostOpenMode mode, FileAsRead& as_read, Read read) {
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     HostFile file;
-    HostFileResult result = LocateForReading(view, path, host);
+    HostFileResult result = CheckForReading(location);
     if (!Failed(result)) {
-        result = OpenHostFile(file, host, mode);
+        result = OpenHostFile(file, location.host, mode);
     }
     if (!Failed(result)) {
         as_read.stamp = file.status.stamp;
         result = read(file);
     }
     const HostFileResult closed = CloseHostFile(file);
-    return Failed(result) ? result : closed;
+    return FailureOf(service, Failed(result) ? result : closed, TargetOf(view, path, location));
 }
 
 }  // namespace
 
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
     ByteImageRead read;
-    const HostFileResult result =
-        ReadDosFile(view, path, HostOpenMode::kReadWrite, read.as_read,
+    const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
+    read.failure =
+        ReadDosFile(view, FileService::kReadByteImage, path, mode, read.as_read,
                     [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
-    read.failure = FailureOf(FileService::kReadByteImage, result);
     if (Failed(read.failure)) {
         read.bytes.clear();
         return read;
@@ -223,10 +223,9 @@ TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int coun
     reader.capacity = capacity;
     TextLinesRead read;
     read.as_read.digest = kDigestStart;
-    const HostFileResult result =
-        ReadDosFile(view, path, HostOpenMode::kReadOnly, read.as_read,
+    read.failure =
+        ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly, read.as_read,
                     [&](HostFile& file) { return ReadLines(file, reader, read.as_read); });
-    read.failure = FailureOf(FileService::kReadTextLines, result);
     read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;
     return read;
 }

@@ -8,7 +8,6 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_view.h"
-#include "platform/file_service.h"
 #include "platform/file_stamp.h"
 #include "platform/host_files_posix.h"
 
@@ -46,7 +45,8 @@ struct FileToWrite {
     FileAsRead loaded;
 };
 
-// Opens for reading and writing, so that a read-only file fails with 5.
+// Opens for reading and writing, so that a read-only file fails with 5, unless the
+// view only reads.
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity);
 // Written beside the target and renamed over it, with fsync, so that the old file
 // stays whole when the write fails. A read-only target fails with 5.

@@ -37,6 +37,9 @@ DosDrive* DriveOf(DosView& view, char letter);
 // The drive record when that drive is mapped, else nullptr.
 const DosDrive* MappedDriveOf(const DosView& view, char letter);
 
+// True when the path lies on a mapped drive that is read-only.
+bool IsOnReadOnlyDrive(const DosView& view, std::string_view path);
+
 DosPathParts SplitDosPath(const DosView& view, std::string_view name);
 std::string JoinDosPath(const DosPathParts& parts);
 

@@ -6,6 +6,7 @@
 #include "platform/bounded_text.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/folder_listings.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -105,7 +106,7 @@ std::string SearchFileWhere(std::string_view name, std::string_view search_list,
 
 }  // namespace
 
-void MapDrive(DosView& view, char letter, const std::filesystem::path& root) {
+void MapDrive(DosView& view, char letter, const std::filesystem::path& root, bool read_only) {
     DosDrive* drive = DriveOf(view, letter);
     if (drive == nullptr) {
         return;
@@ -113,9 +114,10 @@ void MapDrive(DosView& view, char letter, const std::filesystem::path& root) {
     drive->mapped = true;
     drive->root = root;
     drive->current_directory = "\\";
+    drive->read_only = read_only;
 }
 
-void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
+bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
     const std::vector<std::string> place = HostComponents(CanonicalHostPath(working_directory));
     std::size_t best_index = kDriveCount;  // none yet
     std::size_t best_depth = 0;
@@ -136,10 +138,11 @@ void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
     }
     if (best_index == kDriveCount) {
         MakeLowestDriveCurrent(view);
-        return;
+        return false;
     }
     view.current_drive = static_cast<char>('A' + best_index);
     view.drives[best_index].current_directory = best_directory;
+    return true;
 }
 
 std::string CurrentDirectory(const DosView& view) {
@@ -201,9 +204,13 @@ int ChangeDirectory(DosView& view, std::string_view path) {
 }
 
 int MakeDirectory(DosView& view, std::string_view path) {
+    if (IsOnReadOnlyDrive(view, path)) {
+        return kDosAccessDenied;
+    }
     const HostLocation location = LocateDosPath(view, path);
     switch (location.lookup) {
         case DosLookup::kMissing:
+            ForgetFolderListings(view);
             return MakeHostFolder(location.host);
         case DosLookup::kFound:
             return kDosAccessDenied;
@@ -213,9 +220,13 @@ int MakeDirectory(DosView& view, std::string_view path) {
 }
 
 int EraseFile(DosView& view, std::string_view path) {
+    if (IsOnReadOnlyDrive(view, path)) {
+        return kDosAccessDenied;
+    }
     const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     switch (location.lookup) {
         case DosLookup::kFound:
+            ForgetFolderListings(view);
             return RemoveHostFile(location.host);
         case DosLookup::kMissing:
         case DosLookup::kInvalidName:
@@ -228,7 +239,7 @@ int EraseFile(DosView& view, std::string_view path) {
 // Of the four attributes only read-only has a host form: the write bits of the mode.
 void SetFileAttributes(DosView& view, std::string_view path, std::uint8_t attributes) {
     const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-    if (location.lookup == DosLookup::kFound) {
+    if (location.lookup == DosLookup::kFound && !IsOnReadOnlyDrive(view, path)) {
         SetHostReadOnly(location.host, (attributes & kAttributeReadOnly) != 0);
     }
 }

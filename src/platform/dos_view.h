@@ -8,11 +8,14 @@
 
 #include "platform/dos_errors.h"
 
+struct FolderListings;
+
 // One DOS drive: a host folder that the user's DOS sees as that drive.
 struct DosDrive {
     bool mapped = false;
     std::filesystem::path root;     // host folder
     std::string current_directory;  // DOS form from the root, no drive: "\" or "\KEL\WORK"
+    bool read_only = false;         // a CD-ROM or a read-only mount: writes fail with 5
 };
 
 // The program's view of the host's files: drives A to Z, the current drive, and
@@ -21,6 +24,12 @@ struct DosView {
     std::array<DosDrive, 26> drives{};
     char current_drive = 'C';   // upper case
     std::string path_variable;  // the DOS PATH, ";"-separated
+    // The folder listings kept for the operation under way, or nullptr: every lookup
+    // then reads the host folders afresh (see KeptFolderListings).
+    FolderListings* listings = nullptr;
+    // A view that only looks, for a report: the byte images are opened for reading
+    // alone, so that a read-only KEL.COM or MAIN.KEL is read rather than refused with 5.
+    bool reads_only = false;
 };
 
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;
@@ -29,13 +38,15 @@ inline constexpr std::uint8_t kAttributeSystem = 0x04;
 inline constexpr std::uint8_t kAttributeArchive = 0x20;
 
 // Maps a drive letter (either case) onto a host folder; the drive's current directory
-// starts at its root.
-void MapDrive(DosView& view, char letter, const std::filesystem::path& root);
+// starts at its root. On a read-only drive every write, erase, attribute change and
+// folder creation is refused with 5.
+void MapDrive(DosView& view, char letter, const std::filesystem::path& root,
+              bool read_only = false);
 
 // Makes the current drive and directory those that the host working directory has
 // within the mapped drives (the deepest root that holds it), else the lowest mapped
-// drive at its root.
-void TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory);
+// drive at its root. True when a drive holds the working directory.
+bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory);
 
 std::string CurrentDirectory(const DosView& view);
 // A search list: the current directory, ";", then the rest, cut to 255 characters.

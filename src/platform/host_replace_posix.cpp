@@ -13,10 +13,6 @@ namespace {
 constexpr int kMostLinksFollowed = 40;
 constexpr int kMostNamesTried = 100;
 
-HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path) {
-    return {DosErrorFromErrno(host_error, path), step};
-}
-
 // The name that finally holds the file when path is a symbolic link (or a chain of
 // them); a link to nothing ends at the name where the file would be made.
 bool FollowLinks(std::filesystem::path& path) {
@@ -81,7 +77,7 @@ HostFileResult WriteAll(int descriptor, const std::vector<std::uint8_t>& bytes,
             return FailedAt(HostStep::kWrite, errno, name);
         }
         if (count == 0) {
-            return {kDosDiskWriteFault, HostStep::kWrite};
+            return {kDosDiskWriteFault, HostStep::kWrite, "the disk took no more bytes"};
         }
         written += static_cast<std::size_t>(count);
     }
@@ -172,7 +168,7 @@ HostFileResult InspectHostTarget(const std::filesystem::path& path, bool may_mak
     const bool file = target.status.kind == HostEntryKind::kFile;
     if (target.status.kind != HostEntryKind::kMissing &&
         (!file || (target.status.read_only && !may_make_writable))) {
-        return {kDosAccessDenied, HostStep::kOpen};
+        return RefusedAt(HostStep::kOpen, target.status);
     }
     return {};
 }

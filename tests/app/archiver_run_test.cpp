@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "install/main_image.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
@@ -31,8 +32,8 @@ class ArchiverRunTest : public ::testing::Test {
     // The demo main image with a new extension table.
     std::vector<std::uint8_t> MainImageWith(const std::string& slots) const {
         std::vector<std::uint8_t> bytes = MakeDemoMainImage(options_);
-        bytes[11] = static_cast<std::uint8_t>(slots.size() / 4 - 1);
-        std::copy(slots.begin(), slots.end(), bytes.begin() + 12);
+        bytes[kLastIndexOffset] = static_cast<std::uint8_t>(slots.size() / kExtensionSlotSize - 1);
+        std::copy(slots.begin(), slots.end(), bytes.begin() + kExtensionTableOffset);
         return bytes;
     }
 

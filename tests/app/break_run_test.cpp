@@ -1,5 +1,6 @@
 // The break key (SIGINT in stream mode, Ctrl-C in a terminal) and the end of standard
-// input at every prompt of the program: each ends it with status 255 and writes nothing.
+// input at every prompt of the program: each ends it with status 255 and writes nothing;
+// the end of input says so on standard error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -212,6 +213,7 @@ TEST(BreakRun, TheBreakKeyAtEveryPromptEndsWith255AndWritesNothing) {
 
         EXPECT_EQ(session.WaitForExit(), 255) << session.errors();
         EXPECT_EQ(session.transcript(), at_prompt + "^C\n");
+        EXPECT_EQ(session.errors(), "");  // the "^C" says it all
         installation.ExpectNothingWritten(prompt.made_folder);
     }
 }
@@ -227,6 +229,7 @@ TEST(BreakRun, TheEndOfInputAtEveryPromptEndsWith255AndWritesNothing) {
 
         EXPECT_EQ(session.WaitForExit(), 255) << session.errors();
         EXPECT_TRUE(EndsWith(session.transcript(), prompt.waiting)) << session.transcript();
+        EXPECT_EQ(session.errors(), "kelconf: end of input\n");
         installation.ExpectNothingWritten(prompt.made_folder);
     }
 }
@@ -251,8 +254,9 @@ TEST(BreakRun, ABreakDuringOutputStopsTheOutputThere) {
 
     EXPECT_EQ(session.WaitForExit(), 255) << session.errors();
     const std::string& transcript = session.transcript();
-    ASSERT_TRUE(EndsWith(transcript, "^C\n")) << transcript.substr(transcript.size() - 200);
-    const std::string shown = transcript.substr(0, transcript.size() - 3);
+    const std::string break_echo = "^C\n";
+    ASSERT_TRUE(EndsWith(transcript, break_echo)) << transcript;
+    const std::string shown = transcript.substr(0, transcript.size() - break_echo.size());
     EXPECT_LT(shown.size(), whole_transcript.size());
     EXPECT_EQ(whole_transcript.substr(0, shown.size()), shown);
     installation.ExpectNothingWritten("");

@@ -3,14 +3,33 @@
 #include <string>
 #include <vector>
 
+#include "install/main_image.h"
+#include "platform/console.h"
 #include "support/dialogue_transcripts.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 
 namespace {
 
+// Below the title the menu fills rows 4 to 13, its prompt last; the letter typed on
+// row 14 puts the colour chart on the rows after it.
+constexpr int kWindowTop = 4;
+constexpr int kMenuPromptRow = 13;
+constexpr int kFirstChartRow = kMenuPromptRow + 2;
+
+// Screen rows and columns count from 1.
+const std::string& TextOnRow(const ScreenDumpLines& dump, int row) {
+    return dump.text.at(static_cast<std::size_t>(row - 1));
+}
+
+const std::string& AttributesOnRow(const ScreenDumpLines& dump, int row) {
+    return dump.attributes.at(static_cast<std::size_t>(row - 1));
+}
+
+// Two hex digits a cell.
 int AttributeAt(const ScreenDumpLines& dump, int column, int row) {
-    return std::stoi(dump.attributes.at(row - 1).substr(2 * (column - 1), 2), nullptr, 16);
+    const auto first_digit = static_cast<std::size_t>(2 * (column - 1));
+    return std::stoi(AttributesOnRow(dump, row).substr(first_digit, 2), nullptr, 16);
 }
 
 RunResult RunInKel(const TempDrive& drive, std::string_view typed,
@@ -58,10 +77,11 @@ TEST(ColourRun, SavesExactlyTheColoursThatWereAnswered) {
                                   menu + "s\n");
 
     FolderBytes expected = before;
-    expected["MAIN.KEL"][3] = 1;
-    expected["MAIN.KEL"][5] = 255;
-    expected["MAIN.KEL"][7] = 44;
-    expected["MAIN.KEL"][10] = 200;
+    std::vector<std::uint8_t>& main_image = expected["MAIN.KEL"];
+    main_image[kColourTableOffset + 0] = 1;
+    main_image[kColourTableOffset + 2] = 255;
+    main_image[kColourTableOffset + 4] = 44;
+    main_image[kColourTableOffset + 7] = 200;
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), expected);
 }
 
@@ -76,20 +96,19 @@ TEST(ColourRun, TheScreenShowsEveryChartNumberInItsOwnColours) {
 
     EXPECT_EQ(run.exit_status, 255);
     const ScreenDumpLines dump = ReadScreenDump(dump_file);
-    ASSERT_EQ(dump.text.size(), 25u);
-    ASSERT_EQ(dump.attributes.size(), 25u);
-    // Menu rows 4 to 13 and the typed letter on row 14 put the chart on rows 15 to 22.
-    const std::string chart = ColourChartTranscript();
-    for (int row = 0; row < 8; ++row) {
+    ASSERT_EQ(dump.text.size(), std::size_t{kScreenRows});
+    ASSERT_EQ(dump.attributes.size(), std::size_t{kScreenRows});
+    for (int row = 0; row < kChartRows; ++row) {
         SCOPED_TRACE("chart row " + std::to_string(row));
-        EXPECT_EQ(dump.text[14 + row], chart.substr(49 * row, 48));
-        for (int column = 1; column <= 48; ++column) {
-            EXPECT_EQ(AttributeAt(dump, column, 15 + row), 16 * row + (column - 1) / 3)
+        EXPECT_EQ(TextOnRow(dump, kFirstChartRow + row), ColourChartRow(row));
+        for (int column = 1; column <= kChartWidth; ++column) {
+            EXPECT_EQ(AttributeAt(dump, column, kFirstChartRow + row), 16 * row + (column - 1) / 3)
                 << "column " << column;
         }
     }
-    EXPECT_EQ(dump.text[22], "Enter the color of the normal text [30] :");
-    EXPECT_EQ(AttributeAt(dump, 1, 23), 7);
+    const int prompt_row = kFirstChartRow + kChartRows;
+    EXPECT_EQ(TextOnRow(dump, prompt_row), "Enter the color of the normal text [30] :");
+    EXPECT_EQ(AttributeAt(dump, 1, prompt_row), kLightGreyOnBlack);
 }
 
 TEST(ColourRun, TextAfterTheDialogueIsInAttributeSeven) {
@@ -104,14 +123,14 @@ TEST(ColourRun, TextAfterTheDialogueIsInAttributeSeven) {
 
     EXPECT_EQ(run.exit_status, 255);
     const ScreenDumpLines dump = ReadScreenDump(dump_file);
-    ASSERT_EQ(dump.attributes.size(), 25u);
-    EXPECT_EQ(dump.text[12], "Make your choice");
+    ASSERT_EQ(dump.attributes.size(), std::size_t{kScreenRows});
+    EXPECT_EQ(TextOnRow(dump, kMenuPromptRow), "Make your choice");
     std::string light_grey_row;
-    for (int column = 1; column <= 80; ++column) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
         light_grey_row += "07";
     }
-    for (int row = 4; row <= 25; ++row) {
-        EXPECT_EQ(dump.attributes[row - 1], light_grey_row) << "row " << row;
+    for (int row = kWindowTop; row <= kScreenRows; ++row) {
+        EXPECT_EQ(AttributesOnRow(dump, row), light_grey_row) << "row " << row;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "install/main_image.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
@@ -19,7 +20,7 @@ RunOptions PathOnly(const std::string& path_variable) {
     return options;
 }
 
-constexpr int kDirectorySlot = 1080;  // the demo's settings block and 80
+constexpr int kDirectorySlot = kDemoSettingsBlock + kDirectorySlotOffset;
 
 const char* const kInstallationFiles[] = {"KEL.COM", "MAIN.KEL", "KEL.CFG"};
 
@@ -183,6 +184,13 @@ TEST(DataDirectoryRun, MovingOntoAMirrorOfTheSameFolderKeepsEveryFile) {
     installation.ExpectInstallationIn("C:\\KEL\\", before, "D:\\KEL\\");
     // No probe or temporary is left behind either.
     EXPECT_EQ(ReadFolderBytes(installation.drive, "C:\\KEL").size(), 3u);
+    // The notes tell what saving did: the files found through C: are the ones written, so
+    // none was erased and no launcher with the old settings stays behind.
+    const std::string saved = "kelconf: saved KEL.COM, KEL.CFG and MAIN.KEL in D:\\KEL\\ (" +
+                              (mirror.path() / "KEL").string() + ")\n";
+    EXPECT_EQ(run.errors.substr(0, saved.size()), saved) << run.errors;
+    EXPECT_EQ(run.errors.find("erased"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("old settings"), std::string::npos) << run.errors;
 }
 
 TEST(DataDirectoryRun, ARelativeAnswerIsSavedAtTheFullPathItNamed) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "install/launcher_image.h"
+#include "install/main_image.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 
@@ -82,15 +84,18 @@ TEST(Discovery, TakesTheMainImageOfTheCurrentDirectoryAndTheCommandFileOfTheLaun
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
     EXPECT_EQ(TextAt(drive.ReadFile("C:\\WORK\\KEL.COM"), kDemoPathSlotPosition),
               "C:\\WORK\\MAIN.KEL");
-    EXPECT_EQ(TextAt(drive.ReadFile("C:\\WORK\\MAIN.KEL"), 1000 + 80), "C:\\WORK\\");
+    EXPECT_EQ(
+        TextAt(drive.ReadFile("C:\\WORK\\MAIN.KEL"), kDemoSettingsBlock + kDirectorySlotOffset),
+        "C:\\WORK\\");
     // The main image of C:\WORK has one extension, so the first three lines of C:\KEL\KEL.CFG.
     const std::string command_file = MakeDemoCommandFile({});
     std::size_t end = 0;
     for (int line = 0; line < 3; ++line) {
         end = command_file.find("\r\n", end) + 2;
     }
+    const std::string first_entry = command_file.substr(0, end);
     EXPECT_EQ(drive.ReadFile("C:\\WORK\\KEL.CFG"),
-              std::vector<std::uint8_t>(command_file.begin(), command_file.begin() + end));
+              std::vector<std::uint8_t>(first_entry.begin(), first_entry.end()));
 }
 
 TEST(Discovery, StopsAtAPathLongerThanDosAllows) {
@@ -138,11 +143,11 @@ TEST(Discovery, StopsAtADamagedFileNamingItAndWhatIsWrong) {
     std::vector<std::uint8_t> no_marker = MakeDemoLauncher({});
     no_marker[kDemoPathSlotPosition + 7] = 'm';  // "C:\KEL\mAIN.KEL"
     std::vector<std::uint8_t> short_launcher = MakeDemoLauncher({});
-    short_launcher.resize(144);
+    short_launcher.resize(kDisplayOptionsOffset);
     std::vector<std::uint8_t> no_config = MakeDemoMainImage({});
-    no_config[1000 + 168] = 'C';
+    no_config[kDemoSettingsBlock + kConfigMarkerOffset] = 'C';
     std::vector<std::uint8_t> too_many = MakeDemoMainImage({});
-    too_many[11] = 10;
+    too_many[kLastIndexOffset] = kMaximumExtensions;
     const Case cases[] = {
         {"no path marker", "KEL.COM", no_marker, "C:\\KEL\\KEL.COM "},
         {"launcher too short", "KEL.COM", short_launcher, "C:\\KEL\\KEL.COM "},

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "install/launcher_image.h"
 #include "support/dialogue_transcripts.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
@@ -44,7 +45,8 @@ TEST(DisplayOptionsRun, SavesTheComposedByteAtOffset144AndNothingElse) {
                                   menu + "s\n");
 
     FolderBytes expected = before;
-    expected["KEL.COM"][144] = 0x56;  // not preserved, time, sort by time, two columns
+    expected["KEL.COM"][kDisplayOptionsOffset] =
+        0x56;  // not preserved, time, sort by time, two columns
     EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), expected);
 }
 

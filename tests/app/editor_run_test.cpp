@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "install/main_image.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
@@ -17,7 +18,7 @@ RunOptions PathOnly(const std::string& path_variable) {
     return options;
 }
 
-constexpr int kEditorSlot = 1000;  // the demo's settings block
+constexpr int kEditorSlot = kDemoSettingsBlock + kEditorSlotOffset;
 
 const std::string kTitle(kTitleTranscript);
 const std::string kMenu(kMenuTranscript);
@@ -37,7 +38,7 @@ struct EditorInstallation {
     std::string EditorSlotText() const {
         const std::vector<std::uint8_t> image = drive.ReadFile("C:\\KEL\\MAIN.KEL");
         const auto first = image.begin() + kEditorSlot;
-        return std::string(first, first + 80);
+        return std::string(first, first + kSlotSize);
     }
 
     TempDrive drive{'C'};
@@ -94,8 +95,7 @@ TEST(EditorRun, AfterTheDataDirectoryDialogueTheSearchStartsInTheDirectoryItEnte
 
     EXPECT_EQ(run.exit_status, 0);
     const std::vector<std::uint8_t> image = installation.drive.ReadFile("C:\\LOCAL\\MAIN.KEL");
-    const std::string stored = "C:\\LOCAL\\Q.COM " + std::string(1, '\0');
-    EXPECT_EQ(std::string(image.begin() + kEditorSlot, image.begin() + kEditorSlot + 16), stored);
+    EXPECT_EQ(TextAt(image, kEditorSlot), "C:\\LOCAL\\Q.COM ");
 }
 
 }  // namespace

@@ -3,55 +3,285 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "app/dos_view_setup.h"
 #include "support/run_kelconf.h"
 
 namespace {
 
-TEST(HostOptions, MapsDrivesFromOptionsBeforeTheEnvironment) {
-    TempDrive drive('C');
-    const std::string c = drive.Root('C').string();
-    const HostOptions options = ParseHostOptions({"--drive", "c=" + c, "--path=C:\\TOOLS"},
-                                                 "D=/nonexistent", "C:\\ENV", nullptr);
-    EXPECT_EQ(options.usage_error, "");
-    ASSERT_EQ(options.drives.size(), 1u);
-    EXPECT_EQ(options.drives[0].first, 'C');
-    EXPECT_EQ(options.drives[0].second, std::filesystem::canonical(c).string());
-    EXPECT_EQ(options.path_variable, "C:\\TOOLS");
+namespace fs = std::filesystem;
 
-    const HostOptions from_environment =
-        ParseHostOptions({}, ("C=" + c + ";;D=" + c).c_str(), "C:\\ENV", nullptr);
-    EXPECT_EQ(from_environment.usage_error, "");
-    EXPECT_EQ(from_environment.drives.size(), 2u);
-    EXPECT_EQ(from_environment.path_variable, "C:\\ENV");
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(HostOptions, RefusesWrongOptions) {
-    TempDrive drive('C');
-    const std::string c = drive.Root('C').string();
-    const std::vector<std::vector<std::string>> wrong = {
-        {},                      // no drive at all
-        {"--drive"},             // no mapping
-        {"--drive", "CC=" + c},  // not a letter
-        {"--drive", "1=" + c},   // not a letter
-        {"--drive", "C=" + c + "/missing"},
-        {"--drive", "C=" + c, "extra"},
-        {"--drive", "C=" + c, "--path"},
-        {"--frobnicate"},
+// A temporary host with a home, a configuration home, a working directory and two DOS folders.
+class HostOptionsTest : public ::testing::Test {
+  protected:
+    HostOptionsTest() {
+        for (const fs::path& folder : {home_, work_, dos_, cd_}) {
+            fs::create_directories(folder);
+        }
+    }
+
+    HostOptions Parse(const std::vector<std::string>& arguments, const char* drives = nullptr,
+                      const char* path = nullptr) const {
+        return ParseHostOptions(
+            arguments, {drives, path, home_string_.c_str(), config_home_string_.c_str(), work_});
+    }
+
+    TempDrive temp_{'C'};
+    fs::path base_ = fs::canonical(temp_.Root('C'));
+    fs::path home_ = base_ / "home";
+    fs::path work_ = base_ / "work";
+    fs::path dos_ = base_ / "dos";
+    fs::path cd_ = base_ / "cd";
+    std::string home_string_ = home_.string();
+    std::string config_home_string_ = (base_ / "xdg").string();
+};
+
+std::string Letters(const HostOptions& options) {
+    std::string letters;
+    for (const HostDrive& drive : options.drives) {
+        letters += drive.letter;
+    }
+    return letters;
+}
+
+TEST_F(HostOptionsTest, AcceptsTheOptionsAsGetoptLongDoes) {
+    const std::string d = dos_.string();
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string letters;
+        std::string path;
+        ShowMode show;
+        bool quiet;
     };
-    for (const auto& arguments : wrong) {
-        SCOPED_TRACE(arguments.empty() ? "(none)" : arguments.back());
-        EXPECT_NE(ParseHostOptions(arguments, nullptr, nullptr, nullptr).usage_error, "");
+    const std::vector<Row> rows = {
+        {{"--drive", "c=" + d}, "C", "", ShowMode::kNone, false},
+        {{"--drive=C:=" + d, "--path", "C:\\A"}, "C", "C:\\A", ShowMode::kNone, false},
+        {{"--dr", "D:=" + d, "--pa=C:\\B", "--q"}, "D", "C:\\B", ShowMode::kNone, true},
+        {{"--show", "--drive", "C=" + d}, "C", "", ShowMode::kText, false},
+        {{"--sh=json", "--drive", "C=" + d}, "C", "", ShowMode::kJson, false},
+        {{"--drive", "C=" + d, "--", "--path"}, "", "", ShowMode::kNone, false},  // an argument
+        {{"--drive", "C=" + d, "--drive", "E=" + d, "--path", "X", "--path", "Y"},
+         "CE",
+         "Y",
+         ShowMode::kNone,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.arguments));
+        const HostOptions options = Parse(row.arguments);
+        if (row.letters.empty()) {
+            EXPECT_EQ(options.usage_error, "unexpected argument '--path'");
+            continue;
+        }
+        EXPECT_EQ(options.usage_error, "");
+        EXPECT_EQ(Letters(options), row.letters);
+        EXPECT_EQ(options.path_variable, row.path);
+        EXPECT_EQ(options.show, row.show);
+        EXPECT_EQ(options.quiet, row.quiet);
+    }
+    const HostOptions help = Parse({"--he", "--frobnicate"});  // what follows waits for later
+    EXPECT_TRUE(help.show_help);
+    EXPECT_TRUE(Parse({"-h"}).show_help);
+    EXPECT_TRUE(Parse({"--vers"}).show_version);
+}
+
+TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
+    const std::string d = dos_.string();
+    WriteText(dos_ / "file", "not a folder");
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Row> rows = {
+        {{"--drive"}, "--drive needs L=DIR"},
+        {{"--drive", "C=" + d, "--path"}, "--path needs a list of DOS directories"},
+        {{"--dosbox-conf"}, "--dosbox-conf needs a file"},
+        {{"--d", "C=" + d}, "option '--d' is ambiguous: --drive, --dosbox-conf"},
+        {{"--s"}, "option '--s' is ambiguous: --screen-dump, --show"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--drives=C=" + d}, "unknown option '--drives'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--quiet=yes"}, "--quiet takes no value"},
+        {{"--show=xml"}, "--show takes no value or =json: '--show=xml'"},
+        {{"--show", "json"}, "unexpected argument 'json'"},
+        {{"--drive", "C=" + d, "extra"}, "unexpected argument 'extra'"},
+        {{"--drive", "CC=" + d},
+         "--drive: a drive is mapped as L=DIR or L:=DIR, with a letter A "
+         "to Z: 'CC=" +
+             d + "'"},
+        {{"--drive", "1=" + d},
+         "--drive: a drive is mapped as L=DIR or L:=DIR, with a letter A "
+         "to Z: '1=" +
+             d + "'"},
+        {{"--drive", "C="},
+         "--drive: a drive is mapped as L=DIR or L:=DIR, with a letter A to Z: "
+         "'C='"},
+        {{"--drive", "C=" + d + "/missing"},
+         "--drive: the folder of drive C: does not exist: " + d + "/missing"},
+        {{"--drive", "C=" + d + "/file"},
+         "--drive: the folder of drive C: is not a folder: " + d + "/file"},
+        {{"--drive", "C=" + d, "--drive", "c:=" + d}, "--drive: drive C: is given twice"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.arguments));
+        EXPECT_EQ(Parse(row.arguments).usage_error, row.error);
+    }
+    EXPECT_EQ(Parse({}, ("C=" + d + ";;D=" + d + ";c=" + d).c_str()).usage_error,
+              "KELCONF_DRIVES: drive C: is given twice");
+}
+
+TEST_F(HostOptionsTest, DrivesFromTheConfigurationsThenDriveOptionsThenTheEnvironment) {
+    WriteText(work_ / "first.conf",
+              "[autoexec]\nmount c \"" + dos_.string() + "\"\nmount d ../cd -t cdrom\nmount e ~\n");
+    WriteText(work_ / "conf/second.conf", "[autoexec]\nmount f ..\nimgmount g x.img\n");
+    const std::string env = "Y=" + dos_.string();
+
+    const HostOptions options =
+        Parse({"--dosbox-conf", "first.conf", "--drive", "e=" + cd_.string(), "--dosbox-conf",
+               (work_ / "conf/second.conf").string()},
+              env.c_str());
+    ASSERT_EQ(options.usage_error, "");
+    ASSERT_EQ(Letters(options), "CDEF");
+    EXPECT_EQ(options.drives[0].folder, dos_.string());
+    EXPECT_EQ(options.drives[0].from, "first.conf:2");
+    EXPECT_EQ(options.drives[1].folder, cd_.string());  // relative to the file's folder
+    EXPECT_TRUE(options.drives[1].read_only);
+    EXPECT_EQ(options.drives[2].folder, cd_.string());  // --drive replaces the MOUNT
+    EXPECT_EQ(options.drives[2].from, "--drive");
+    EXPECT_FALSE(options.drives[2].read_only);
+    EXPECT_EQ(options.drives[3].folder, work_.string());
+    EXPECT_EQ(options.configuration_files,
+              (std::vector<std::string>{"first.conf", (work_ / "conf/second.conf").string()}));
+    EXPECT_EQ(options.warnings,
+              (std::vector<std::string>{(work_ / "conf/second.conf").string() +
+                                        ":3: IMGMOUNT is skipped: a disk image is no folder"}));
+    EXPECT_EQ(options.search_note, "");
+
+    const HostOptions from_environment = Parse({}, env.c_str());
+    EXPECT_EQ(Letters(from_environment), "Y");
+    EXPECT_EQ(from_environment.drives[0].from, "KELCONF_DRIVES");
+}
+
+TEST_F(HostOptionsTest, AConfigurationThatMapsNothingIsAnErrorAndStartsNoSearch) {
+    WriteText(work_ / "dosbox.conf", "[autoexec]\nmount c " + dos_.string() + "\n");
+    WriteText(work_ / "empty.conf", "[autoexec]\nmount c /no/such/folder\n");
+    const HostOptions empty =
+        Parse({"--dosbox-conf", "empty.conf"}, ("C=" + dos_.string()).c_str());
+    EXPECT_EQ(empty.usage_error.rfind("no DOS drive is mapped: the emulator configuration mounts "
+                                      "none; map the folder",
+                                      0),
+              0u);
+    EXPECT_EQ(empty.warnings.size(), 1u);
+
+    const HostOptions missing = Parse({"--dosbox-conf", "dosbox.conf", "--dosbox-conf=gone.conf"});
+    EXPECT_EQ(missing.usage_error,
+              "cannot read the emulator configuration gone.conf: No such file or directory");
+    EXPECT_EQ(Parse({"--dosbox-conf", work_.string()}).usage_error,
+              "cannot read the emulator configuration " + work_.string() + ": Is a directory");
+}
+
+TEST_F(HostOptionsTest, SearchesTheDefaultPlacesWhenNothingMapsADrive) {
+    const fs::path dosbox = home_ / ".dosbox";
+    WriteText(dosbox / "dosbox-staging.conf", "[autoexec]\n# nothing mounted\n");
+    WriteText(dosbox / "dosbox-0.74-3.conf",
+              "[autoexec]\nmount d " + cd_.string() + "\nif exist d:\\x goto y\npath d:\\\n");
+    WriteText(dosbox / "dosbox-0.74.conf", "[autoexec]\nmount c " + dos_.string() + "\n");
+
+    const HostOptions found = Parse({"--path=C:\\P"}, ";");  // an empty list maps nothing
+    ASSERT_EQ(found.usage_error, "");
+    EXPECT_EQ(Letters(found), "D");
+    EXPECT_EQ(found.path_variable, "C:\\P");
+    const std::string file = (dosbox / "dosbox-0.74-3.conf").string();
+    EXPECT_EQ(found.search_note, "using the emulator configuration " + file);
+    EXPECT_EQ(found.drives[0].from, file + ":2");
+    EXPECT_EQ(found.warnings.size(), 1u);  // of the file used only
+
+    fs::create_directories(home_ / ".dosemu/drive_c");
+    fs::remove(dosbox / "dosbox-0.74-3.conf");
+    fs::remove(dosbox / "dosbox-0.74.conf");
+    const HostOptions dosemu = Parse({});
+    EXPECT_EQ(Letters(dosemu), "C");
+    EXPECT_EQ(dosemu.search_note, "drive C: is " + (home_ / ".dosemu/drive_c").string());
+
+    fs::remove(home_ / ".dosemu/drive_c");
+    const std::string nothing = Parse({}).usage_error;
+    for (const std::string& part :
+         std::vector<std::string>{"no DOS drive is mapped", (work_ / "dosbox.conf").string(),
+                                  (home_ / ".dosbox/dosbox-*.conf").string(),
+                                  (base_ / "xdg/dosbox-x/dosbox-x*.conf").string(),
+                                  (dosbox / "dosbox-staging.conf").string() + " mounts no drive",
+                                  "--drive C=DIR", "--dosbox-conf FILE", "KELCONF_DRIVES"}) {
+        EXPECT_NE(nothing.find(part), std::string::npos) << part << " in\n" << nothing;
     }
 }
 
-TEST(HostOptions, HelpVersionAndMissingDrivesAsAProgram) {
+TEST_F(HostOptionsTest, PathFromTheOptionThenTheConfigurationThenTheEnvironmentAsDosText) {
+    WriteText(work_ / "path.conf",
+              "[autoexec]\nmount c " + dos_.string() + "\nset path=%path%;C:\\CAF\xC3\xA9\n");
+    WriteText(work_ / "nopath.conf", "[autoexec]\nmount c " + dos_.string() + "\n");
+    struct Row {
+        std::vector<std::string> arguments;
+        const char* path_variable;
+        std::string path;
+    };
+    const std::vector<Row> rows = {
+        {{"--dosbox-conf=path.conf", "--path", "C:\\CAF\xC3\xA9"}, "C:\\ENV", "C:\\CAF\x82"},
+        {{"--dosbox-conf=path.conf"}, "C:\\ENV", "Z:\\;C:\\CAF\x82"},
+        {{"--dosbox-conf=nopath.conf"}, "C:\\\xC3\xA9\xE2\x82\xAC", "C:\\\x82"},  // no euro
+        {{"--dosbox-conf=nopath.conf"}, nullptr, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.arguments));
+        EXPECT_EQ(Parse(row.arguments, nullptr, row.path_variable).path_variable, row.path);
+    }
+}
+
+TEST_F(HostOptionsTest, TheAutoexecDirectoryCountsOutsideTheDrives) {
+    fs::create_directories(dos_ / "KEL");
+    fs::create_directories(dos_ / "Work");
+    fs::create_directories(cd_ / "GAMES");
+    WriteText(work_ / "dirs.conf", "[autoexec]\nmount c " + dos_.string() + "\nmount d " +
+                                       cd_.string() + "\ncd d:\\games\nc:\ncd \\kel\n");
+    WriteText(work_ / "gone.conf", "[autoexec]\nmount c " + dos_.string() + "\nmount d " +
+                                       cd_.string() + "\nd:\ncd \\gone\ncd c:\\kel\n");
+    WriteText(work_ / "nodrive.conf", "[autoexec]\nmount d " + cd_.string() + "\nmount c " +
+                                          dos_.string() + "\ncd c:\\kel\ncd d:\\games\n");
+    struct Row {
+        const char* file;
+        fs::path working_directory;
+        std::string current;
+        std::string other;  // the directory of the drive that is not current
+    };
+    const std::vector<Row> rows = {
+        {"dirs.conf", work_, "C:\\KEL", "D:\\GAMES"},
+        {"dirs.conf", dos_ / "Work", "C:\\WORK", "D:\\"},  // the host working directory wins
+        {"gone.conf", work_, "D:\\", "C:\\KEL"},
+        {"nodrive.conf", work_, "C:\\KEL", "D:\\GAMES"},  // the lowest drive
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + " in " + row.working_directory.string());
+        const HostOptions options = Parse({"--dosbox-conf", row.file});
+        ASSERT_EQ(options.usage_error, "");
+        const DosView view = MakeDosView(options, row.working_directory);
+        EXPECT_EQ(CurrentDirectory(view), row.current);
+        EXPECT_EQ(ExpandPath(view, row.other.substr(0, 2)), row.other);
+    }
+}
+
+TEST(HostOptionsRun, HelpVersionAndMissingDrivesAsAProgram) {
     TempDrive drive('C');
     const std::string folder = drive.Root('C').string();
 
     const RunResult help = RunKelconfWith({"--help"}, folder, "");
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_NE(help.transcript.find("--drive L=DIR"), std::string::npos);
+    EXPECT_NE(help.transcript.find("--dosbox-conf FILE"), std::string::npos);
 
     const RunResult version = RunKelconfWith({"--version"}, folder, "");
     EXPECT_EQ(version.exit_status, 0);
@@ -60,7 +290,16 @@ TEST(HostOptions, HelpVersionAndMissingDrivesAsAProgram) {
     const RunResult unmapped = RunKelconfWith({}, folder, "q\n");
     EXPECT_EQ(unmapped.exit_status, 64);
     EXPECT_EQ(unmapped.transcript, "");
-    EXPECT_NE(unmapped.errors.find("no DOS drive is mapped"), std::string::npos);
+    EXPECT_EQ(unmapped.errors.rfind("kelconf: no DOS drive is mapped", 0), 0u);
+    EXPECT_NE(unmapped.errors.find("\nTry 'kelconf --help' for more information.\n"),
+              std::string::npos);
+
+    const RunResult twice =
+        RunKelconfWith({"--drive", "C=" + folder, "--drive=c:=" + folder}, folder, "q\n");
+    EXPECT_EQ(twice.exit_status, 64);
+    EXPECT_EQ(twice.errors,
+              "kelconf: --drive: drive C: is given twice\n"
+              "Try 'kelconf --help' for more information.\n");
 
     const RunResult from_environment =
         RunKelconfWith({}, folder, "q\n", {"KELCONF_DRIVES=C=" + folder});

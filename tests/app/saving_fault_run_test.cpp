@@ -184,24 +184,56 @@ struct InjectedFault {
     bool each_file;
     int error_number;  // 0: the failure is ignored and the save completes
     int step;          // the second group of the location
+    const char* note;  // on standard error, %s the file in DOS and host form; null when saved
 };
 
 // The counted calls of saving: staging each file makes one create, one write, one flush
 // and one close; then each file is renamed over its target; then the folder is flushed
 // and closed. Discovery has closed the three files it read (close calls 1 to 3).
 constexpr InjectedFault kInjectedFaults[] = {
-    {"open", "ENOSPC", 1, true, 101, 1},    // no room for the new file
-    {"open", "EACCES", 1, true, 5, 1},      // a folder that may not be written to
-    {"write", "ENOSPC", 1, true, 101, 3},   // a full disk
-    {"write", "EIO", 1, true, 162, 3},      // a device error
-    {"fsync", "ENOSPC", 1, true, 101, 4},   // the disk found full when the file is flushed
-    {"fsync", "EIO", 1, true, 162, 4},      // the file's flush
-    {"close", "EIO", 4, true, 162, 5},      // the new file's close
-    {"rename", "EACCES", 1, true, 5, 6},    // a target that may not be replaced
-    {"rename", "ENOSPC", 1, true, 101, 6},  // no room in the folder for the new name
-    {"fsync", "EIO", 4, false, 162, 4},     // the folder's flush, after every rename
-    {"close", "EIO", 7, false, 0, 0},       // the folder's close, after its flush: ignored
+    // no room for the new file
+    {"open", "ENOSPC", 1, true, 101, 1, "cannot open %s for writing: No space left on device"},
+    // a folder that may not be written to
+    {"open", "EACCES", 1, true, 5, 1, "cannot open %s for writing: Permission denied"},
+    // a full disk
+    {"write", "ENOSPC", 1, true, 101, 3, "cannot write %s: No space left on device"},
+    // a device error
+    {"write", "EIO", 1, true, 162, 3, "cannot write %s: Input/output error"},
+    // the disk found full when the file is flushed
+    {"fsync", "ENOSPC", 1, true, 101, 4, "cannot flush %s to disk: No space left on device"},
+    // the file's flush
+    {"fsync", "EIO", 1, true, 162, 4, "cannot flush %s to disk: Input/output error"},
+    // the new file's close
+    {"close", "EIO", 4, true, 162, 5, "cannot close %s after writing: Input/output error"},
+    // a target that may not be replaced
+    {"rename", "EACCES", 1, true, 5, 6, "cannot rename the new file over %s: Permission denied"},
+    // no room in the folder for the new name
+    {"rename", "ENOSPC", 1, true, 101, 6,
+     "cannot rename the new file over %s: No space left on device"},
+    // the folder's flush, after every rename: told of the first file in the folder
+    {"fsync", "EIO", 4, false, 162, 4, "cannot flush %s to disk: Input/output error"},
+    // the folder's close, after its flush: ignored
+    {"close", "EIO", 7, false, 0, 0, nullptr},
 };
+
+// The note on standard error after a failure: the format's %s becomes the file in DOS and
+// host form. After a save, only its first words are checked here.
+std::string NoteOn(const TempDrive& drive, const char* format, const std::string& file) {
+    if (format == nullptr) {
+        return "kelconf: saved ";
+    }
+    const std::string line = std::string("kelconf: ") + format + "\n";
+    const std::size_t at = line.find("%s");
+    return line.substr(0, at) + file + " (" + drive.Host(file).string() + ")" + line.substr(at + 2);
+}
+
+void ExpectNote(const std::string& errors, const std::string& note) {
+    if (note.back() == '\n') {
+        EXPECT_EQ(errors, note);
+    } else {
+        EXPECT_EQ(errors.substr(0, note.size()), note) << errors;
+    }
+}
 
 void ExpectEveryInjectedFaultHandled(Move move) {
     const SavedInstallation saved = SaveWithoutFault(move);
@@ -217,9 +249,10 @@ void ExpectEveryInjectedFaultHandled(Move move) {
 
             const RunResult run = RunSave(drive, move, FaultEnvironment(fault_setting));
 
-            EXPECT_EQ(run.errors, std::string("kelconf test fault: ") + fault.function + " " +
-                                      std::to_string(call) + " fails with " + fault.error_name +
-                                      "\n");
+            ExpectNote(run.errors,
+                       std::string("kelconf test fault: ") + fault.function + " " +
+                           std::to_string(call) + " fails with " + fault.error_name + "\n" +
+                           NoteOn(drive, fault.note, TargetOf(move) + kWriteOrder[file]));
             char location[16];
             std::snprintf(location, sizeof location, "%04X:%04X", kWriteServices[file], fault.step);
             ExpectOutcome(drive, run, before, saved, {fault.error_number, location});
@@ -257,6 +290,7 @@ struct ObstacleCase {
     const char* file;
     Obstacle obstacle;
     Outcome outcome;
+    const char* note;  // as in InjectedFault
 };
 
 void ExpectObstacleHandled(Move move, const ObstacleCase& row, const SavedInstallation& saved) {
@@ -269,7 +303,7 @@ void ExpectObstacleHandled(Move move, const ObstacleCase& row, const SavedInstal
 
     const RunResult run = RunSave(drive, move);
 
-    EXPECT_EQ(run.errors, "");
+    ExpectNote(run.errors, NoteOn(drive, row.note, name));
     ExpectOutcome(drive, run, before, saved, row.outcome);
 }
 
@@ -278,9 +312,18 @@ TEST(SavingFaults, AReadOnlyFileInPlaceIsRefusedWhereItIsOpened) {
     // program before the menu; the command file is only read, and saving finds it
     // read-only before it writes anything.
     const ObstacleCase cases[] = {
-        {"KEL.COM", Obstacle::kReadOnlyFile, {5, "0001:0001", false}},
-        {"MAIN.KEL", Obstacle::kReadOnlyFile, {5, "0001:0001", false}},
-        {"KEL.CFG", Obstacle::kReadOnlyFile, {5, "0004:0001"}},
+        {"KEL.COM",
+         Obstacle::kReadOnlyFile,
+         {5, "0001:0001", false},
+         "cannot open %s for reading: it is read-only"},
+        {"MAIN.KEL",
+         Obstacle::kReadOnlyFile,
+         {5, "0001:0001", false},
+         "cannot open %s for reading: it is read-only"},
+        {"KEL.CFG",
+         Obstacle::kReadOnlyFile,
+         {5, "0004:0001"},
+         "cannot open %s for writing: it is read-only"},
     };
     const SavedInstallation saved = SaveWithoutFault(Move::kInPlace);
     for (const ObstacleCase& row : cases) {
@@ -291,12 +334,28 @@ TEST(SavingFaults, AReadOnlyFileInPlaceIsRefusedWhereItIsOpened) {
 // Each obstacle is found before anything is written, whichever file it stops.
 TEST(SavingFaults, AReadOnlyFileOrAFolderAtTheNewPlaceStopsTheMoveBeforeAnyWrite) {
     const ObstacleCase cases[] = {
-        {"KEL.COM", Obstacle::kReadOnlyFile, {5, "0002:0001"}},
-        {"KEL.CFG", Obstacle::kReadOnlyFile, {5, "0004:0001"}},
-        {"MAIN.KEL", Obstacle::kReadOnlyFile, {}},  // its read-only attribute is cleared
-        {"KEL.COM", Obstacle::kFolder, {5, "0002:0001"}},
-        {"KEL.CFG", Obstacle::kFolder, {5, "0004:0001"}},
-        {"MAIN.KEL", Obstacle::kFolder, {5, "0002:0001"}},
+        {"KEL.COM",
+         Obstacle::kReadOnlyFile,
+         {5, "0002:0001"},
+         "cannot open %s for writing: it is read-only"},
+        {"KEL.CFG",
+         Obstacle::kReadOnlyFile,
+         {5, "0004:0001"},
+         "cannot open %s for writing: it is read-only"},
+        // its read-only attribute is cleared
+        {"MAIN.KEL", Obstacle::kReadOnlyFile, {}, nullptr},
+        {"KEL.COM",
+         Obstacle::kFolder,
+         {5, "0002:0001"},
+         "cannot open %s for writing: a folder is in the way"},
+        {"KEL.CFG",
+         Obstacle::kFolder,
+         {5, "0004:0001"},
+         "cannot open %s for writing: a folder is in the way"},
+        {"MAIN.KEL",
+         Obstacle::kFolder,
+         {5, "0002:0001"},
+         "cannot open %s for writing: a folder is in the way"},
     };
     for (const Move move : {Move::kOtherDrive, Move::kSameDrive}) {
         const SavedInstallation saved = SaveWithoutFault(move);

@@ -5,21 +5,28 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
+#include "install/launcher_image.h"
+#include "install/main_image.h"
 #include "support/installation_fixture.h"
 #include "support/kelconf_session.h"
 #include "support/run_kelconf.h"
 
 namespace {
 
-struct FileStamp {
+struct SeenStamp {
     ino_t inode = 0;
     long long modified_ns = 0;
-    bool operator==(const FileStamp&) const = default;
+    bool operator==(const SeenStamp&) const = default;
 };
 
-FileStamp StampOf(const std::filesystem::path& path) {
+void PrintTo(const SeenStamp& stamp, std::ostream* out) {
+    *out << "{inode " << stamp.inode << ", modified " << stamp.modified_ns << " ns}";
+}
+
+SeenStamp StampOf(const std::filesystem::path& path) {
     struct stat status {};
     ::stat(path.c_str(), &status);
     return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
@@ -31,7 +38,7 @@ TEST(Quit, LeavesEveryFileUntouched) {
     TempDrive drive('C');
     WriteInstallation(drive, "C:\\KEL");
     const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
-    std::vector<FileStamp> stamps;
+    std::vector<SeenStamp> stamps;
     for (const char* file : kFiles) {
         stamps.push_back(StampOf(drive.Host(std::string("C:\\KEL\\") + file)));
     }
@@ -51,7 +58,7 @@ TEST(SaveAndQuit, RewritesTheThreeFilesInPlaceWithTheirLengths) {
     TempDrive drive('C');
     WriteInstallation(drive, "C:\\KEL");
     const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
-    const FileStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
+    const SeenStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
 
     const RunResult run = RunKelconf(drive, "C:\\KEL", "save\n");
 
@@ -80,7 +87,7 @@ TEST(SaveAndQuit, WritesIntoTheMainImagesDirectoryAndLeavesTheLauncherFoundThrou
     ASSERT_EQ(launcher.size(), launcher_before.size());
     EXPECT_EQ(TextAt(launcher, kDemoPathSlotPosition), "D:\\WORK\\MAIN.KEL");
     const std::vector<std::uint8_t> main_image = drive.ReadFile("D:\\WORK\\MAIN.KEL");
-    EXPECT_EQ(TextAt(main_image, 1000 + 80), "D:\\WORK\\");
+    EXPECT_EQ(TextAt(main_image, kDemoSettingsBlock + kDirectorySlotOffset), "D:\\WORK\\");
     const std::string command_file = MakeDemoCommandFile({});
     EXPECT_EQ(drive.ReadFile("D:\\WORK\\KEL.CFG"),
               std::vector<std::uint8_t>(command_file.begin(), command_file.end()));
@@ -106,7 +113,8 @@ TEST(SaveAndQuit, RefusesAPathSlotThatWouldPassTheEndOfTheLauncher) {
     std::filesystem::rename(drive.Host("C:\\KEL\\KEL.CFG"), drive.Host("D:\\WORK\\KEL.CFG"));
     // The launcher ends right after its path, so the longer D:\WORK\MAIN.KEL has no room.
     std::vector<std::uint8_t> launcher = MakeDemoLauncher({.launcher_length = 200});
-    std::fill(launcher.begin() + kDemoPathSlotPosition, launcher.begin() + 144, '.');
+    std::fill(launcher.begin() + kDemoPathSlotPosition, launcher.begin() + kDisplayOptionsOffset,
+              '.');
     const std::string slot = "C:\\KEL\\MAIN.KEL";
     std::copy(slot.begin(), slot.end(), launcher.end() - 1 - static_cast<long>(slot.size()));
     launcher.back() = 0;
@@ -117,7 +125,7 @@ TEST(SaveAndQuit, RefusesAPathSlotThatWouldPassTheEndOfTheLauncher) {
     EXPECT_EQ(run.exit_status, 0);
     const std::string menu(kMenuTranscript);
     const std::string refused_menu =
-        menu.substr(0, menu.size() - 17) +
+        menu.substr(0, menu.size() - kMenuPrompt.size()) +
         "Not saved: the path of MAIN.KEL in D:\\WORK\\ does not fit in "
         "KEL.COM\nMake your choice\n";
     EXPECT_EQ(run.transcript, std::string(kTitleTranscript) + menu + "s\n" + refused_menu + "q\n");
@@ -321,7 +329,7 @@ TEST(SaveAndQuit, RefusesToReplaceAFileChangedSinceItWasRead) {
         ASSERT_TRUE(session.WaitFor("Make your choice\n"));
         Meddle(drive.Host(name), row.meddling);
         const HostTree meddled = ReadHostTree(drive, "C");
-        const FileStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
+        const SeenStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
 
         session.Type("s\n");
         if (row.refused) {

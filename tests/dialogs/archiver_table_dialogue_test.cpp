@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "install/main_image.h"
 #include "platform/program_end.h"
+#include "support/record_printers.h"
 #include "support/temp_drive.h"
 #include "support/typed_console.h"
 
@@ -17,11 +19,6 @@ const ArchiverEntry kFileListEntry = {"C:\\TOOLS\\UNPACK.EXE x \x9D \x9E",
 const ArchiverEntry kAddingEntry = {"C:\\TOOLS\\UNPACK.EXE x \x9D \x9E",
                                     "C:\\TOOLS\\PACK.EXE a \x9D \x9F",
                                     "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F"};
-
-bool operator==(const ArchiverEntry& a, const ArchiverEntry& b) {
-    return a.extract_command == b.extract_command && a.second_command == b.second_command &&
-           a.third_command == b.third_command;
-}
 
 // The demo installation in memory: the first extension in file-list mode, the others not.
 InstallationState DemoState(const std::vector<std::string>& extensions) {
@@ -36,11 +33,16 @@ InstallationState DemoState(const std::vector<std::string>& extensions) {
     return state;
 }
 
+std::size_t SlotOffset(std::size_t index) {
+    return kExtensionTableOffset + kExtensionSlotSize * index;
+}
+
 std::vector<std::string> ListedSlots(const InstallationState& state) {
     const auto& bytes = state.main_image.bytes;
     std::vector<std::string> slots;
-    for (int i = 0; i <= bytes[11]; ++i) {
-        slots.emplace_back(bytes.begin() + 12 + 4 * i, bytes.begin() + 16 + 4 * i);
+    for (std::size_t i = 0; i <= bytes[kLastIndexOffset]; ++i) {
+        const std::uint8_t* const slot = bytes.data() + SlotOffset(i);
+        slots.emplace_back(slot, slot + kExtensionSlotSize);
     }
     return slots;
 }
@@ -139,7 +141,7 @@ Main menu
 Make your choice m
 )");
     EXPECT_EQ(ListedSlots(state), (std::vector<std::string>{"ZIP ", "ARJ ", "RAR "}));
-    EXPECT_TRUE(state.archiver_entries[2] == kAddingEntry);
+    EXPECT_EQ(state.archiver_entries[2], kAddingEntry);
 }
 
 TEST_F(ArchiverTableDialogueTest, ChangingWithEveryAnswerEmptyKeepsTheEntry) {
@@ -176,7 +178,7 @@ Enter program +arguments for adding directory's (incl. the
 name of that direcory and preferably recursive)
 
 )" + Menu({"ZIP ", "ARJ "}) + "m\n");
-    EXPECT_TRUE(state.archiver_entries[1] == kAddingEntry);
+    EXPECT_EQ(state.archiver_entries[1], kAddingEntry);
 
     const std::string file_list_transcript = Run(state, "c\nzip\n\n\n\nm\n");
     EXPECT_NE(
@@ -188,7 +190,7 @@ name of that direcory and preferably recursive)
         << file_list_transcript;
     EXPECT_NE(file_list_transcript.find("(y/n) [y]\n\nEnter program +arguments to process these"),
               std::string::npos);
-    EXPECT_TRUE(state.archiver_entries[0] == kFileListEntry);
+    EXPECT_EQ(state.archiver_entries[0], kFileListEntry);
 }
 
 TEST_F(ArchiverTableDialogueTest, ChangesAnEntryIntoAndOutOfFileListMode) {
@@ -221,8 +223,8 @@ TEST_F(ArchiverTableDialogueTest, ChangesAnEntryIntoAndOutOfFileListMode) {
         SCOPED_TRACE(c.name);
         InstallationState state = DemoState({"ZIP", "ARJ"});
         const std::string transcript = Run(state, c.typed);
-        EXPECT_TRUE(state.archiver_entries[0] == c.zip_entry);
-        EXPECT_TRUE(state.archiver_entries[1] == c.arj_entry);
+        EXPECT_EQ(state.archiver_entries[0], c.zip_entry);
+        EXPECT_EQ(state.archiver_entries[1], c.arj_entry);
         EXPECT_EQ(CountOf(transcript, "that you want to archive?"), 1u);
         EXPECT_EQ(ListedSlots(state), (std::vector<std::string>{"ZIP ", "ARJ "}));
     }
@@ -242,21 +244,21 @@ TEST_F(ArchiverTableDialogueTest, DeletesAnExtensionAndMovesTheLaterOnesDown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         InstallationState state = DemoState({"ZIP", "ARJ", "LZH"});
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 3; ++i) {
             state.archiver_entries[i].extract_command = "X" + std::to_string(i);
         }
         const std::vector<std::uint8_t> before = state.main_image.bytes;
         Run(state, c.typed);
 
         EXPECT_EQ(ListedSlots(state), c.slots);
-        for (int i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < c.extract_commands.size(); ++i) {
             EXPECT_EQ(state.archiver_entries[i].extract_command, c.extract_commands[i]);
         }
         // Only the last index and the slots in use are written back.
         std::vector<std::uint8_t> expected = before;
-        expected[11] = 1;
-        for (int i = 0; i < 2; ++i) {
-            std::copy(c.slots[i].begin(), c.slots[i].end(), expected.begin() + 12 + 4 * i);
+        expected[kLastIndexOffset] = 1;
+        for (std::size_t i = 0; i < c.slots.size(); ++i) {
+            std::copy(c.slots[i].begin(), c.slots[i].end(), expected.data() + SlotOffset(i));
         }
         EXPECT_EQ(state.main_image.bytes, expected);
     }
@@ -285,12 +287,12 @@ TEST_F(ArchiverTableDialogueTest, ADuplicateExtensionIsAddedAndTheFirstIsFoundFi
     const ArchiverEntry added = {"C:\\TOOLS\\UNPACK.EXE e \x9D \x9E",
                                  "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT", ""};
     EXPECT_EQ(state.archiver_entries[0].extract_command, "C:\\TOOLS\\UNPACK.EXE t \x9D");
-    EXPECT_TRUE(state.archiver_entries[2] == added);
+    EXPECT_EQ(state.archiver_entries[2], added);
 
     Run(state, "d\nzip\nm\n");
     EXPECT_EQ(ListedSlots(state), (std::vector<std::string>{"ARJ ", "ZIP "}));
-    EXPECT_TRUE(state.archiver_entries[0] == kAddingEntry);
-    EXPECT_TRUE(state.archiver_entries[1] == added);
+    EXPECT_EQ(state.archiver_entries[0], kAddingEntry);
+    EXPECT_EQ(state.archiver_entries[1], added);
 }
 
 TEST_F(ArchiverTableDialogueTest, OnlyTheFirstCharacterOfAMenuAnswerCounts) {
@@ -315,7 +317,7 @@ TEST_F(ArchiverTableDialogueTest, KeepsBetweenOneAndTenExtensions) {
               Menu(ten_slots) + "a\n" +
                   Menu(ten_slots, "Ten extensions are present, no more can be added") + "m\n");
     EXPECT_EQ(full.main_image.bytes, full_image);
-    EXPECT_TRUE(full.archiver_entries[9] == kAddingEntry);
+    EXPECT_EQ(full.archiver_entries[9], kAddingEntry);
 
     InstallationState single = DemoState({"ZIP"});
     const std::vector<std::uint8_t> single_image = single.main_image.bytes;
@@ -323,7 +325,7 @@ TEST_F(ArchiverTableDialogueTest, KeepsBetweenOneAndTenExtensions) {
               Menu({"ZIP "}) + "d\n" +
                   Menu({"ZIP "}, "Only one extension is left, it cannot be deleted") + "m\n");
     EXPECT_EQ(single.main_image.bytes, single_image);
-    EXPECT_TRUE(single.archiver_entries[0] == kFileListEntry);
+    EXPECT_EQ(single.archiver_entries[0], kFileListEntry);
 }
 
 // On the full screen the menu clears its window at once, so the refusal must stand

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo_installation.h"
+#include "install/main_image.h"
 #include "support/dialogue_transcripts.h"
 #include "support/typed_console.h"
 
@@ -164,7 +165,8 @@ TEST(PromptColourValue, LeavesTheCursorRightAfterTheColon) {
 
 TEST(ColourDialogue, WritesTheChartThenAsksTheEightColoursInTableOrder) {
     InstallationState state = DemoState();
-    state.main_image.bytes[10] = 200;  // a value above the chart shows in the brackets
+    // A value above the chart, in the last colour, shows in the brackets.
+    state.main_image.bytes[kColourTableOffset + 7] = 200;
     const std::vector<std::uint8_t> before = state.main_image.bytes;
     TypedConsole typed("1\n\n3\n\nx\n5\n\n\n$FF\n");
 
@@ -182,10 +184,10 @@ Enter the color of the text in a window [47] :
 Enter the color of the selected text in a window [200] :$FF
 )");
     std::vector<std::uint8_t> expected = before;
-    expected[3] = 1;
-    expected[5] = 3;
-    expected[7] = 5;
-    expected[10] = 255;
+    expected[kColourTableOffset + 0] = 1;
+    expected[kColourTableOffset + 2] = 3;
+    expected[kColourTableOffset + 4] = 5;
+    expected[kColourTableOffset + 7] = 255;
     EXPECT_EQ(state.main_image.bytes, expected);  // nothing outside the colour table changes
 }
 
@@ -196,21 +198,20 @@ TEST(ColourDialogue, DrawsEveryChartCellInTheColoursItNamesAndEndsInAttributeSev
 
     ColourDialogue(typed.console, state);
 
-    const std::string chart = ColourChartTranscript();
-    for (int row = 0; row < 8; ++row) {
+    for (int row = 0; row < kChartRows; ++row) {
         SCOPED_TRACE("chart row " + std::to_string(row));
         const std::string text = ScreenRowText(typed.console, row + 1);
-        EXPECT_EQ(text.substr(0, 48), chart.substr(49 * row, 48));
-        EXPECT_EQ(text.find_first_not_of(' ', 48), std::string::npos);  // the row is 48 wide
-        for (int column = 1; column <= 48; ++column) {
+        EXPECT_EQ(text.substr(0, kChartWidth), ColourChartRow(row));
+        EXPECT_EQ(text.find_first_not_of(' ', kChartWidth), std::string::npos);
+        for (int column = 1; column <= kChartWidth; ++column) {
             const int attribute = 16 * row + (column - 1) / 3;
             EXPECT_EQ(CellAt(typed.console, column, row + 1).attribute, attribute)
                 << "column " << column;
         }
     }
     EXPECT_EQ(typed.console.text_attribute, kLightGreyOnBlack);
-    for (int column = 1; column <= 80; ++column) {
-        EXPECT_EQ(CellAt(typed.console, column, 9).attribute, kLightGreyOnBlack)
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        EXPECT_EQ(CellAt(typed.console, column, kChartRows + 1).attribute, kLightGreyOnBlack)
             << "first prompt, column " << column;
     }
 }
@@ -225,16 +226,16 @@ TEST(ColourDialogue, EndsEachChartRowWhileTheRowsLastAttributeIsInForce) {
     // Eight chart rows and eight prompts scrolled the screen 16 times, so chart row r
     // stands on screen row 9 + r; the rest of each row is blank in the colours of
     // the line end that brought it in.
-    for (int row = 1; row < 8; ++row) {
+    for (int row = 1; row < kChartRows; ++row) {
         SCOPED_TRACE("chart row " + std::to_string(row));
         EXPECT_EQ(ScreenRowText(typed.console, 9 + row).substr(0, 3),
-                  ColourChartTranscript().substr(49 * row, 3));
-        for (int column = 49; column <= 80; ++column) {
+                  ColourChartRow(row).substr(0, 3));
+        for (int column = kChartWidth + 1; column <= kScreenColumns; ++column) {
             EXPECT_EQ(CellAt(typed.console, column, 9 + row).attribute, 16 * (row - 1) + 15)
                 << "column " << column;
         }
     }
-    EXPECT_EQ(CellAt(typed.console, 80, 17).attribute, 127);
+    EXPECT_EQ(CellAt(typed.console, kScreenColumns, 17).attribute, 127);
 }
 
 }  // namespace

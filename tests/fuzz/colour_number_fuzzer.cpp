@@ -47,10 +47,11 @@ std::optional<std::int32_t> ExpectedNumber(std::string_view line) {
     }
     std::uint32_t value = 0;
     for (const char digit : significant) {
-        const std::uint32_t digit_value = digit <= '9'   ? digit - '0'
-                                          : digit <= 'F' ? digit - 'A' + 10
-                                                         : digit - 'a' + 10;
-        value = value * (hexadecimal ? 16 : 10) + digit_value;
+        const int digit_value = digit <= '9'   ? digit - '0'
+                                : digit <= 'F' ? digit - 'A' + 10
+                                               : digit - 'a' + 10;
+        // The digits were checked above, so the value is 0 to 15.
+        value = value * (hexadecimal ? 16 : 10) + static_cast<std::uint32_t>(digit_value);
     }
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }

@@ -123,6 +123,14 @@ int main(int argc, char** argv) {
                        {"C:\\TOOLS\\UNPACK.EXE x filename topath", "pack a FileName file -r",
                         "pack a filename filename", "pack -profile filename",
                         "C:\\TOOLS\\PACK.EXE a \x9D \x9F \x9D"});
+        WriteTextSeeds(
+            corpus / "emulator_config",
+            {"[sdl]\nmount x /\n[autoexec]\nmount c ~/dos\nMOUNT D \"/media/my cd\" -t cdrom\n"
+             "c:\ncd \\kel\n",
+             "[AutoExec]\r\n@mount -t overlay c ~/o\r\nimgmount d x.iso\r\nmount c drives/c -ro\r\n"
+             "SET PATH=%PATH%;C:\\KEL\r\npath %nothing%;%%\r\ncd kel\\..\\..\\work\r\n",
+             "[autoexec]\nZ:\\MOUNT.COM e ~ann/g\nmount -u e\nmount e missing\nif x goto y\n:y\n"
+             "call z.bat\nd:\nchdir \"\\a b\"\npath ;\n"});
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "make_fuzz_corpus: %s\n", failure.what());
         return 1;

@@ -15,7 +15,7 @@ void FillScreen(Console& console, char byte) {
     }
 }
 
-std::string Dots(int count) {
+std::string Dots(std::size_t count) {
     return std::string(count, '.');
 }
 
@@ -195,11 +195,13 @@ TEST(ConsoleScreen, ScreenDumpShowsGlyphsThenAttributes) {
         lines.push_back(dump.substr(start, end - start));
         start = end + 1;
     }
-    ASSERT_EQ(lines.size(), 50u);
+    // A line of glyphs per row, then a line of attributes per row, two hex digits a cell.
+    constexpr std::size_t kRows = kScreenRows;
+    ASSERT_EQ(lines.size(), 2 * kRows);
     EXPECT_EQ(lines[0], "╔═╗ ok");
     EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[24], "A");
-    EXPECT_EQ(lines[25], Repeated("07", 80));
-    EXPECT_EQ(lines[49].substr(0, 4), "1e07");
-    EXPECT_EQ(lines[49].size(), 160u);
+    EXPECT_EQ(lines[kRows - 1], "A");
+    EXPECT_EQ(lines[kRows], Repeated("07", kScreenColumns));
+    EXPECT_EQ(lines[2 * kRows - 1].substr(0, 4), "1e07");
+    EXPECT_EQ(lines[2 * kRows - 1].size(), 2u * kScreenColumns);
 }

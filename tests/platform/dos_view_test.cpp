@@ -129,7 +129,7 @@ TEST(TakeHostWorkingDirectory, TakesTheDeepestDriveHoldingIt) {
     MapDrive(drive.view(), 'd', root / "Sub");
     DosView& view = drive.view();
 
-    TakeHostWorkingDirectory(view, root / "Sub" / "Work");
+    EXPECT_TRUE(TakeHostWorkingDirectory(view, root / "Sub" / "Work"));
     EXPECT_EQ(CurrentDirectory(view), "D:\\WORK");
     TakeHostWorkingDirectory(view, root / "Kel" / "Work");
     EXPECT_EQ(CurrentDirectory(view), "C:\\KEL\\WORK");
@@ -148,7 +148,7 @@ TEST(TakeHostWorkingDirectory, OutsideEveryDriveTakesTheLowestLetterAtItsRoot) {
     DosView& view = drive.view();
     DriveRecord(view, 'D').current_directory = "\\OLD";
 
-    TakeHostWorkingDirectory(view, fs::temp_directory_path());
+    EXPECT_FALSE(TakeHostWorkingDirectory(view, fs::temp_directory_path()));
     EXPECT_EQ(CurrentDirectory(view), "D:\\");
     TakeHostWorkingDirectory(view, root / "My Work" / "Inner");  // below no DOS name
     EXPECT_EQ(CurrentDirectory(view), "D:\\");
@@ -319,6 +319,39 @@ TEST(SetFileAttributes, OnlyReadOnlyReachesTheHostMode) {
 
     SetFileAttributes(view, "C:\\MISSING.KEL", kAttributeArchive);  // ignored
     EXPECT_FALSE(drive.Exists("C:\\MISSING.KEL"));
+}
+
+// A CD-ROM: everything that would change the drive is refused, reading is not.
+TEST(ReadOnlyDrive, RefusesEveryChangeWith5AndStillReads) {
+    TempDrive drive('C');
+    drive.AddDrive('D');
+    drive.WriteFile("D:\\KEL\\KEL.COM", "old");
+    drive.WriteFile("D:\\KEL\\KEL.CFG", "old");
+    const fs::path host = drive.Host("D:\\KEL\\KEL.COM");
+    fs::permissions(host, fs::perms(0640));
+    DosView& view = drive.view();
+    MapDrive(view, 'd', drive.Root('D'), true);
+    ASSERT_EQ(ChangeDirectory(view, "D:\\KEL"), 0);
+
+    const IoFailure refused = WriteByteImage(view, "KEL.COM", {'n', 'e', 'w'});
+    EXPECT_EQ(refused.location, "0002:0001");
+    EXPECT_EQ(refused.dos_path, "D:\\KEL\\KEL.COM");
+    EXPECT_EQ(refused.host_path, host.string());
+    EXPECT_EQ(refused.reason, "its drive is read-only");
+    EXPECT_EQ(WriteByteImage(view, "D:\\KEL\\NEW.COM", {'n'}).error_number, 5);
+    EXPECT_EQ(WriteTextLines(view, "D:\\KEL\\KEL.CFG", {"new"}).location, "0004:0001");
+    EXPECT_EQ(MakeDirectory(view, "D:\\KEL\\NEW"), 5);
+    EXPECT_EQ(EraseFile(view, "d:\\kel\\kel.com"), 5);
+    SetFileAttributes(view, "D:\\KEL\\KEL.COM", kAttributeReadOnly);
+    EXPECT_EQ(fs::status(host).permissions(), fs::perms(0640));
+    EXPECT_EQ(drive.ReadFile("D:\\KEL\\KEL.COM"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(drive.Exists("D:\\KEL\\NEW.COM"));
+    EXPECT_FALSE(drive.Exists("D:\\KEL\\NEW"));
+    EXPECT_EQ(ReadByteImage(view, "D:\\KEL\\KEL.COM", 10).bytes.size(), 3u);
+
+    // The writable drive beside it is untouched by the flag.
+    EXPECT_EQ(MakeDirectory(view, "C:\\NEW"), 0);
+    EXPECT_EQ(WriteByteImage(view, "C:\\NEW\\KEL.COM", {'n'}).error_number, 0);
 }
 
 TEST(IsSameHostFile, ComparesTheHostFileNotTheNames) {

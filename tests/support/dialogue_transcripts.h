@@ -27,16 +27,25 @@ inline constexpr std::string_view kDemoDisplaySettingsTranscript =
     "4: don't sort\n"
     "\n";
 
-// The colour chart as the stream transcript shows it: sixteen fields of three to a row.
+inline constexpr int kChartRows = 8;
+inline constexpr int kChartWidth = 48;  // sixteen fields of three
+
+// Row 0 to 7 of the colour chart: the numbers 16 * row to 16 * row + 15.
+inline std::string ColourChartRow(int row) {
+    std::string text;
+    for (int column = 0; column < 16; ++column) {
+        char field[8];
+        std::snprintf(field, sizeof field, "%3d", 16 * row + column);
+        text += field;
+    }
+    return text;
+}
+
+// The colour chart as the stream transcript shows it.
 inline std::string ColourChartTranscript() {
     std::string chart;
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 16; ++column) {
-            char field[8];
-            std::snprintf(field, sizeof field, "%3d", 16 * row + column);
-            chart += field;
-        }
-        chart += "\n";
+    for (int row = 0; row < kChartRows; ++row) {
+        chart += ColourChartRow(row) + "\n";
     }
     return chart;
 }

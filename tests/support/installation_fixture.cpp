@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 
 void WriteInstallation(const TempDrive& drive, std::string_view directory,
@@ -20,6 +21,18 @@ FolderBytes ReadFolderBytes(const TempDrive& drive, std::string_view directory) 
         }
     }
     return files;
+}
+
+void PrintTo(const HostEntry& entry, std::ostream* out) {
+    if (entry.folder) {
+        *out << "folder";
+        return;
+    }
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const std::uint8_t byte : entry.bytes) {
+        hash = (hash ^ byte) * 16777619u;
+    }
+    *out << "file of " << entry.bytes.size() << " bytes, hash " << std::hex << hash << std::dec;
 }
 
 HostTree ReadHostTree(const TempDrive& drive, std::string_view letters) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ inline constexpr std::string_view kTitleTranscript = "\nKEL Orvane Configuration
 inline constexpr std::string_view kMenuTranscript =
     "\nColors\nArchiving programs\nDisplay options\nEditor\nKel directory\nSave and quit\nQuit\n\n"
     "Make your choice\n";
+// The menu's last line; a notice stands just above it.
+inline constexpr std::string_view kMenuPrompt = "Make your choice\n";
 
 // Writes the demo installation into a DOS directory ("C:\KEL") of the drive.
 void WriteInstallation(const TempDrive& drive, std::string_view directory,
@@ -29,6 +32,9 @@ struct HostEntry {
     std::vector<std::uint8_t> bytes;
     bool operator==(const HostEntry&) const = default;
 };
+// A file shows as its size and a hash of its bytes: enough to tell which of two trees
+// differ, without pages of bytes.
+void PrintTo(const HostEntry& entry, std::ostream* out);
 
 // Every entry below the roots of the drives named by letters, by drive letter and host
 // names ("D:\NEW\KEL.COM"), hidden temporary files included.

@@ -52,11 +52,18 @@ bool IsNamedIn(const std::string& entry, const std::vector<std::string>& entries
     return false;
 }
 
+// The user's own emulator configuration must never reach a test: HOME and
+// XDG_CONFIG_HOME are unset unless the test gives them.
+bool IsKeptFromTheTest(const std::string& entry) {
+    return entry.rfind("KELCONF_", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
+           entry.rfind("XDG_CONFIG_HOME=", 0) != 0;
+}
+
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& environment) {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
-        if (text.rfind("KELCONF_", 0) != 0 && !IsNamedIn(text, environment)) {
+        if (IsKeptFromTheTest(text) && !IsNamedIn(text, environment)) {
             entries.push_back(text);
         }
     }

@@ -25,7 +25,8 @@ RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory,
                      std::string_view typed, const RunOptions& options = {});
 
 // Runs the program with exactly these arguments, in the given host folder. The environment is
-// the test's own, without its KELCONF_ variables; an entry given replaces one of the same name.
+// the test's own, without its KELCONF_ variables, HOME and XDG_CONFIG_HOME; an entry given
+// replaces one of the same name.
 RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::string& host_folder,
                          std::string_view typed, const std::vector<std::string>& environment = {});
 

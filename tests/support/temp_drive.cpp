@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "platform/dos_text.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::filesystem::path MakeUniqueFolder() {
 
 TempDrive::TempDrive(char letter) {
     AddDrive(letter);
-    view_.current_drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    view_.current_drive = UpperCaseLetter(letter);
 }
 
 TempDrive::~TempDrive() {
@@ -44,7 +45,7 @@ void TempDrive::AddDrive(char letter) {
 }
 
 std::filesystem::path TempDrive::Root(char letter) const {
-    const int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    const auto index = static_cast<std::size_t>(UpperCaseLetter(letter) - 'A');
     return view_.drives.at(index).root;
 }
 

@@ -1,10 +1,11 @@
+#include "install/main_image.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "demo_installation.h"
-#include "install/main_image.h"
 #include "platform/dos_file_images.h"
 #include "support/temp_drive.h"
 
@@ -64,25 +65,29 @@ TEST(FindSettingsBlock, TakesTheFirstMarker) {
     MainImage main_image = ImageWithMarkerAt(3000, 2000);
     std::string marker = "config";
     std::copy(marker.begin(), marker.end(), main_image.bytes.begin() + 500);
-    EXPECT_EQ(FindSettingsBlock(main_image).position, 332);
+    EXPECT_EQ(FindSettingsBlock(main_image).position, 500 - kConfigMarkerOffset);
 }
 
 TEST(SettingsSlots, LieAt832And912ForAMarkerAt1000) {
+    constexpr std::size_t kEditorSlot = 832;
+    constexpr std::size_t kDirectorySlot = 912;
+    constexpr std::size_t kLongest = kSlotSize - 1;  // and the NUL
     MainImage main_image = ImageWithMarkerAt(2400, 1000);
     main_image.settings_block = FindSettingsBlock(main_image).position;
     const std::string long_editor = "C:\\EDIT\\" + std::string(100, 'E');
     std::vector<std::uint8_t> expected = main_image.bytes;
-    std::copy(long_editor.begin(), long_editor.begin() + 79, expected.begin() + 832);
-    expected[911] = 0;
+    std::copy_n(long_editor.begin(), kLongest, expected.begin() + kEditorSlot);
+    expected[kEditorSlot + kLongest] = 0;
     const std::string directory = "D:\\NEW\\";
-    std::copy(directory.begin(), directory.end(), expected.begin() + 912);
-    std::fill(expected.begin() + 919, expected.begin() + 992, 0);  // the rest of the slot
+    std::copy(directory.begin(), directory.end(), expected.begin() + kDirectorySlot);
+    const auto directory_end = static_cast<std::ptrdiff_t>(kDirectorySlot + directory.size());
+    std::fill_n(expected.begin() + directory_end, kSlotSize - directory.size(), 0);  // the rest
 
     StoreEditorSlot(main_image, long_editor);
     StoreDirectorySlot(main_image, directory);
 
     EXPECT_EQ(main_image.bytes, expected);  // 992 to 999 and all else untouched
-    EXPECT_EQ(EditorText(main_image), long_editor.substr(0, 79));
+    EXPECT_EQ(EditorText(main_image), long_editor.substr(0, kLongest));
 }
 
 TEST(SettingsSlots, EditorTextEndsAtTheNulOrAfter79Characters) {
@@ -101,7 +106,7 @@ TEST(SettingsSlots, EditorTextEndsAtTheNulOrAfter79Characters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MainImage main_image = DemoMainImage();
-        std::copy(c.slot.begin(), c.slot.end(), main_image.bytes.begin() + 1000);
+        std::copy(c.slot.begin(), c.slot.end(), main_image.bytes.begin() + kDemoSettingsBlock);
         EXPECT_EQ(EditorText(main_image), c.text);
     }
 }
@@ -109,12 +114,27 @@ TEST(SettingsSlots, EditorTextEndsAtTheNulOrAfter79Characters) {
 TEST(SettingsSlots, AnEmptyEditorCommandClearsTheWholeSlot) {
     MainImage main_image = DemoMainImage();
     const std::string old_text = "C:\\UTILS\\config\\ED.COM";
-    std::copy(old_text.begin(), old_text.end(), main_image.bytes.begin() + 1000);
+    std::copy(old_text.begin(), old_text.end(),
+              main_image.bytes.begin() + kDemoSettingsBlock + kEditorSlotOffset);
     std::vector<std::uint8_t> expected = main_image.bytes;
-    std::fill(expected.begin() + 1000, expected.begin() + 1080, 0);
+    const auto editor_slot = static_cast<std::ptrdiff_t>(kDemoSettingsBlock + kEditorSlotOffset);
+    std::fill_n(expected.begin() + editor_slot, kSlotSize, 0);
     StoreEditorSlot(main_image, "");
     EXPECT_EQ(main_image.bytes, expected);
     EXPECT_EQ(EditorText(main_image), "");
+}
+
+TEST(ExtensionSlots, AreTheFourBytesOfEachSlotOfTheTenThatTheImageHolds) {
+    MainImage main_image;
+    main_image.bytes = MakeDemoMainImage({});
+    EXPECT_EQ(ExtensionSlotText(main_image, 0), "ZIP ");
+    EXPECT_EQ(ExtensionSlotText(main_image, 1), "ARJ ");
+    EXPECT_EQ(ExtensionSlotText(main_image, 9).size(), 4u);
+    EXPECT_EQ(ExtensionSlotText(main_image, -1), "");
+    EXPECT_EQ(ExtensionSlotText(main_image, 10), "");
+    main_image.bytes.resize(kExtensionTableOffset + 2 * kExtensionSlotSize - 1);
+    EXPECT_EQ(ExtensionSlotText(main_image, 0), "ZIP ");
+    EXPECT_EQ(ExtensionSlotText(main_image, 1), "");
 }
 
 TEST(MainImageFile, IsReadWholeAndWrittenBackByteForByte) {
@@ -128,10 +148,10 @@ TEST(MainImageFile, IsReadWholeAndWrittenBackByteForByte) {
     const LoadResult load = LoadMainImage(drive.view(), "C:\\KEL\\MAIN.KEL", main_image);
     ASSERT_FALSE(Failed(load.failure));
     ASSERT_EQ(load.damage, "");
-    EXPECT_EQ(main_image.settings_block, 1000);
+    EXPECT_EQ(main_image.settings_block, kDemoSettingsBlock);
     EXPECT_EQ(LastIndex(main_image), 1);
     EXPECT_EQ(EditorText(main_image), "C:\\TOOLS\\Q.COM ");
-    EXPECT_EQ(BytesAt(main_image, 12, 8), "ZIP ARJ ");
+    EXPECT_EQ(BytesAt(main_image, kExtensionTableOffset, 2 * kExtensionSlotSize), "ZIP ARJ ");
 
     ASSERT_FALSE(Failed(SaveMainImage(drive.view(), "C:\\KEL\\MAIN.KEL", main_image)));
     EXPECT_EQ(drive.ReadFile("C:\\KEL\\MAIN.KEL"), bytes);
@@ -167,15 +187,17 @@ TEST(MainImageFile, ReportsADamagedMainImage) {
     DemoOptions all_ten;
     all_ten.extensions = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
     std::vector<std::uint8_t> index_ten = MakeDemoMainImage(all_ten);
-    index_ten[11] = 10;
+    index_ten[kLastIndexOffset] = 10;
     std::vector<std::uint8_t> no_marker = MakeDemoMainImage(DemoOptions{});
-    no_marker[1168] = 'C';
-    std::vector<std::uint8_t> short_table(12 + 4 * 3 - 1, ' ');
-    short_table[11] = 2;
+    no_marker[kDemoSettingsBlock + kConfigMarkerOffset] = 'C';
+    // Last index 2 needs three slots; the third lacks its blank.
+    std::vector<std::uint8_t> short_table(kExtensionTableOffset + 3 * kExtensionSlotSize - 1, ' ');
+    short_table[kLastIndexOffset] = 2;
     const Case cases[] = {
         {"longer than the capacity", MakeDemoMainImage(longer), "is longer than 1048576 bytes"},
         {"last index 10", index_ten, "has a last index above 9"},
-        {"no last index", std::vector<std::uint8_t>(11, 0), "is too short for its extension table"},
+        {"no last index", std::vector<std::uint8_t>(kLastIndexOffset, 0),
+         "is too short for its extension table"},
         {"extension table cut short", short_table, "is too short for its extension table"},
         {"no config marker", no_marker, "has no config marker in its first 40000 bytes"},
         {"config marker at 100", ImageWithMarkerAt(400, 100).bytes,

@@ -1,10 +1,12 @@
+#include "install/launcher_image.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "demo_installation.h"
-#include "install/launcher_image.h"
 #include "platform/dos_file_images.h"
 #include "support/temp_drive.h"
 
@@ -35,12 +37,14 @@ TEST(FindPathSlot, BeginsAtTheDriveLetterBeforeTheNearestColon) {
         int position;
         const char* launcher_directory;
     };
+    // The offset at which this path's marker ends on the last byte searched.
+    const std::size_t last_offset = kPathMarkerSearchLimit - std::strlen("C:\\KEL\\MAIN.KEL");
     const Case cases[] = {
         {"plain slot", 32, "C:\\KEL\\MAIN.KEL", 32, "C:\\KEL\\"},
         {"root of a drive", 10, "C:\\MAIN.KEL", 10, "C:\\"},
         {"nearest colon wins", 20, "D:\\TOOLS C:\\KEL\\MAIN.KEL", 29, "C:\\KEL\\"},
         {"first marker wins", 40, "C:\\A\\MAIN.KEL D:\\B\\MAIN.KEL", 40, "C:\\A\\"},
-        {"marker ends at byte 400", 392 - 7, "C:\\KEL\\MAIN.KEL", 385, "C:\\KEL\\"},
+        {"marker ends at byte 400", last_offset, "C:\\KEL\\MAIN.KEL", 385, "C:\\KEL\\"},
         {"colon at offset 1", 0, "C:MAIN.KEL", 0, "C:"},
         {"directory of 79", 0, "C:\\" + std::string(76, 'A') + "MAIN.KEL", 0, nullptr},
     };
@@ -65,10 +69,13 @@ TEST(FindPathSlot, ReportsAMissingMarkerOrDriveAsDamage) {
     };
     const std::string no_marker = "has no path of MAIN.KEL in its first 400 bytes";
     const std::string no_drive = "has no drive letter and colon before MAIN.KEL";
+    const std::size_t past_last_offset =
+        kPathMarkerSearchLimit - std::strlen("C:\\KEL\\MAIN.KEL") + 1;
     const Case cases[] = {
         {"no marker", 400, 0, "C:\\KEL\\MAIN.KE", no_marker.c_str()},
         {"lower-case marker", 400, 0, "C:\\KEL\\main.kel", no_marker.c_str()},
-        {"marker just past byte 400", 500, 393 - 7, "C:\\KEL\\MAIN.KEL", no_marker.c_str()},
+        {"marker just past byte 400", 500, past_last_offset, "C:\\KEL\\MAIN.KEL",
+         no_marker.c_str()},
         {"marker cut by the file's end", 100, 95, "MAIN.", no_marker.c_str()},
         {"empty file", 0, 0, "", no_marker.c_str()},
         {"no colon", 400, 10, "C\\KEL\\MAIN.KEL", no_drive.c_str()},
@@ -174,7 +181,7 @@ TEST(ComposeDisplayOptions, UndoesDecodingForEveryByteWithBitSevenClear) {
 TEST(LauncherFile, IsReadAndWrittenBackByteForByte) {
     TempDrive drive('C');
     const std::vector<std::uint8_t> bytes = MakeDemoLauncher(DemoOptions{});
-    ASSERT_EQ(bytes.size(), 327u);
+    ASSERT_EQ(bytes.size(), DemoOptions{}.launcher_length);
     drive.WriteFile("C:\\KEL\\KEL.COM", bytes);
 
     LauncherImage launcher;

@@ -1,10 +1,12 @@
+#include "install/archiver_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "demo_installation.h"
-#include "install/archiver_entries.h"
+#include "support/record_printers.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -29,16 +31,13 @@ TEST(ArchiverEntries, AreThreeLinesPerExtensionReadAndWrittenAsTheyStand) {
     const std::string text = MakeDemoCommandFile(DemoOptions{});
     const ArchiverEntries entries = LoadText(drive, text, 1);
 
-    const ArchiverEntry& zip = entries[0];
-    EXPECT_EQ(zip.extract_command, "C:\\TOOLS\\UNPACK.EXE x \x9D \x9E");
-    EXPECT_EQ(zip.second_command, "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT");
-    EXPECT_EQ(zip.third_command, "");  // file-list mode
+    const ArchiverEntry file_list_entry = {"C:\\TOOLS\\UNPACK.EXE x \x9D \x9E",
+                                           "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT", ""};
+    EXPECT_EQ(entries[0], file_list_entry);
     EXPECT_EQ(entries[1].third_command, "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F");
     for (std::size_t i = 2; i < entries.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(entries[i].extract_command, "");
-        EXPECT_EQ(entries[i].second_command, "");
-        EXPECT_EQ(entries[i].third_command, "");
+        EXPECT_EQ(entries[i], ArchiverEntry{});
     }
 
     ASSERT_FALSE(Failed(SaveArchiverEntries(drive.view(), "C:\\NEW.CFG", entries, 1)));
@@ -93,7 +92,7 @@ TEST(ArchiverEntries, PlaceholderCodesAreWrittenAsSingleBytes) {
 TEST(ArchiverEntries, SavingWritesOnlyTheEntriesUpToTheLastIndex) {
     TempDrive drive('C');
     ArchiverEntries entries{};
-    for (int i = 0; i < kMaximumExtensions; ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i].extract_command = "E" + std::to_string(i);
     }
     struct Case {

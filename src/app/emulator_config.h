@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A drive that a MOUNT line of an emulator's configuration maps.
+struct ConfiguredDrive {
+    char letter = 'C';  // upper case
+    std::filesystem::path folder;
+    bool read_only = false;  // -t cdrom or -ro
+    std::string from;        // "FILE:LINE" of the MOUNT
+};
+
+// What the [autoexec] sections of a DOS emulator's configuration files leave behind,
+// run as the emulator runs them: the commands that map drives, set the PATH and change
+// the current directory. The state carries over from one file to the next.
+struct EmulatorConfig {
+    std::vector<ConfiguredDrive> drives;                             // in the order mounted
+    std::map<std::string, std::string> variables{{"PATH", "Z:\\"}};  // upper-case names
+    bool path_set = false;                    // a SET PATH or PATH line was read
+    char current_drive = 'Z';                 // the emulator starts on its own drive Z:
+    std::map<char, std::string> directories;  // of each mounted letter: "\" or "\KEL\WORK"
+    std::vector<std::string> warnings;        // "FILE:LINE: text"
+};
+
+// The host around the reader: the home folders for ~ and ~user, and whether a folder exists.
+struct ConfigHost {
+    std::string home;                                                  // empty: ~ stays as written
+    std::function<std::string(const std::string& user)> home_of_user;  // empty: no such user
+    std::function<bool(const std::filesystem::path&)> is_folder;
+};
+
+// Reads the text of one more configuration file. name is the file as the user knows it, for
+// "FILE:LINE"; a relative folder in a MOUNT is taken from folder, the file's own folder.
+void ReadEmulatorConfig(EmulatorConfig& config, std::string_view text, const std::string& name,
+                        const std::filesystem::path& folder, const ConfigHost& host);
+
+std::string ConfiguredPath(const EmulatorConfig& config);
+const ConfiguredDrive* ConfiguredDriveOf(const EmulatorConfig& config, char letter);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The command line of a host program, taken apart as getopt_long does it.
+
+enum class OptionValue { kNone, kRequired, kOptional };  // an optional value only as --name=value
+
+struct OptionSpec {
+    std::string name;  // the long name, without "--"
+    OptionValue value = OptionValue::kNone;
+    char short_name = 0;  // 0: none
+};
+
+struct GivenOption {
+    std::size_t spec = 0;  // index into the specs
+    bool has_value = false;
+    std::string value;
+};
+
+enum class CommandLineError { kNone, kUnknown, kAmbiguous, kMissingValue, kUnexpectedValue };
+
+struct ParsedCommandLine {
+    std::vector<GivenOption> options;   // in the order given
+    std::vector<std::string> operands;  // the arguments that are no options, those after "--" too
+    CommandLineError error = CommandLineError::kNone;
+    std::string wrong_argument;  // the option that is wrong, as written ("--frob", "-x")
+    std::size_t wrong_spec = 0;  // its spec, for a missing or an unexpected value
+};
+
+// "--name=value" and "--name value", unambiguous prefixes of the long names, short options,
+// and "--" ending the options. Parsing stops at the first wrong option.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const std::vector<OptionSpec>& specs);
