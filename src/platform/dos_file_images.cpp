@@ -1,6 +1,7 @@
 #include "platform/dos_file_images.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -17,14 +18,62 @@ constexpr std::uint8_t kEndOfText = 26;
 constexpr std::size_t kReadChunk = 4096;
 // How far a line may run past its capacity before the text is taken to end there.
 constexpr std::size_t kLongLineLimit = 64 * 1024;
-constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325;  // 64-bit FNV-1a
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325;
 constexpr std::uint64_t kDigestPrime = 0x100000001b3;
+constexpr std::size_t kDigestWord = 8;
 
-std::uint64_t DigestOf(std::uint64_t digest, const std::uint8_t* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        digest = (digest ^ bytes[i]) * kDigestPrime;
+// A digest of bytes taken eight at a time, as they stand from the file's start, so that
+// it is the same however the reads cut the file. Each step is a bijection of the digest,
+// so a single word changed always changes it; the length is compared besides.
+struct ByteDigest {
+    std::uint64_t value = kDigestStart;
+    std::uint8_t pending[kDigestWord] = {};
+    std::size_t pending_count = 0;
+};
+
+void MixWord(ByteDigest& digest, const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, kDigestWord);
+    digest.value = std::rotl((digest.value ^ word) * kDigestPrime, 29);
+}
+
+void AddToDigest(ByteDigest& digest, const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) {
+        return;
     }
-    return digest;
+    std::size_t at = 0;
+    if (digest.pending_count > 0) {
+        at = std::min(size, kDigestWord - digest.pending_count);
+        std::memcpy(digest.pending + digest.pending_count, bytes, at);
+        digest.pending_count += at;
+        if (digest.pending_count < kDigestWord) {
+            return;
+        }
+        MixWord(digest, digest.pending);
+        digest.pending_count = 0;
+    }
+    for (; at + kDigestWord <= size; at += kDigestWord) {
+        MixWord(digest, bytes + at);
+    }
+    if (at < size) {
+        std::memcpy(digest.pending, bytes + at, size - at);
+        digest.pending_count = size - at;
+    }
+}
+
+// The last bytes short of a word count as a word filled with zeros.
+std::uint64_t DigestValue(ByteDigest digest) {
+    if (digest.pending_count > 0) {
+        std::fill(digest.pending + digest.pending_count, digest.pending + kDigestWord, 0);
+        MixWord(digest, digest.pending);
+    }
+    return digest.value;
+}
+
+std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes) {
+    ByteDigest digest;
+    AddToDigest(digest, bytes.data(), bytes.size());
+    return DigestValue(digest);
 }
 
 HostFileResult CheckForReading(const HostLocation& location) {
@@ -150,6 +199,7 @@ std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std
 
 HostFileResult ReadLines(HostFile& file, TextLineReader& reader, FileAsRead& as_read) {
     std::vector<std::uint8_t> buffer(kReadChunk);
+    ByteDigest digest;
     while (!reader.ended) {
         std::size_t count = 0;
         const HostFileResult result = ReadHostFile(file, buffer.data(), buffer.size(), count);
@@ -161,9 +211,10 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader, FileAsRead& as_
             break;
         }
         const std::size_t taken = TakeTextBytes(reader, buffer.data(), count);
-        as_read.digest = DigestOf(as_read.digest, buffer.data(), taken);
+        AddToDigest(digest, buffer.data(), taken);
         as_read.length += taken;
     }
+    as_read.digest = DigestValue(digest);
     EndText(reader);
     return {};
 }
@@ -199,7 +250,7 @@ ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::siz
         return read;
     }
     read.as_read.length = read.bytes.size();
-    read.as_read.digest = DigestOf(kDigestStart, read.bytes.data(), read.bytes.size());
+    read.as_read.digest = DigestOf(read.bytes);
     read.as_read.to_end = read.bytes.size() < capacity;
     return read;
 }
@@ -222,7 +273,6 @@ TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int coun
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity;
     TextLinesRead read;
-    read.as_read.digest = kDigestStart;
     read.failure =
         ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly, read.as_read,
                     [&](HostFile& file) { return ReadLines(file, reader, read.as_read); });
@@ -265,5 +315,5 @@ bool StillAsRead(const std::filesystem::path& host, const HostEntryStatus& now,
     }
     CloseHostFile(file);
     return !Failed(result) && again.bytes.size() == as_read.length &&
-           DigestOf(kDigestStart, again.bytes.data(), again.bytes.size()) == as_read.digest;
+           DigestOf(again.bytes) == as_read.digest;
 }

@@ -285,6 +285,10 @@ TEST(WriteByteImage, ReadOnlyTargetBehindALinkIsRefused) {
 // A file still holds what was read of it while those bytes stand at its start: a read that
 // met the file's end takes a longer file for another, one that stopped short does not.
 TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
+    // A first line longer than one read of a text, and one byte other far into it.
+    const std::string long_text = std::string(5003, 'x') + "\r\nb\r\n";
+    std::string other_long_text = long_text;
+    other_long_text[4999] = 'y';
     struct Case {
         const char* name;
         bool lines;           // read as 2 lines of text, else as a byte image
@@ -301,6 +305,10 @@ TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
         {"text that ended early, its lines other", true, "a\r\nb\r\n", "a\r\nx\r\n", false},
         {"text read to its end, grown", true, "a\r\n", "a\r\nb\r\n", false},
         {"text read to its end, removed", true, "a\r\n", nullptr, false},
+        {"image of 11 bytes, its last byte other", false, "MZ image 11", "MZ image 12", false},
+        {"text over two reads, unchanged", true, long_text.c_str(), long_text.c_str(), true},
+        {"text over two reads, one byte other after the first", true, long_text.c_str(),
+         other_long_text.c_str(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
