@@ -131,7 +131,12 @@ bool MayBeWritten(const DosView& view, const std::filesystem::path& old,
 
 FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files) {
     WriteTargets targets;
-    FilesWritten written = InspectTargets(view, files, targets);
+    FilesWritten written;
+    {
+        // Looking at the targets changes nothing: each host folder is read once.
+        const KeptFolderListings kept(view);
+        written = InspectTargets(view, files, targets);
+    }
     if (Failed(written.failure) || !written.changed.empty()) {
         return written;
     }
