@@ -7,18 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/fault_environment.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
-
-// g++ says __SANITIZE_ADDRESS__, clang __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define KELCONF_ADDRESS_SANITIZED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELCONF_ADDRESS_SANITIZED
-#endif
-#endif
 
 namespace {
 
@@ -157,20 +149,6 @@ void ExpectOutcome(const TempDrive& drive, const RunResult& run, const HostTree&
     EXPECT_EQ(run.transcript, transcript);
     EXPECT_EQ(DifferencesBetween(ReadHostTree(drive, "CD"), expected, before, saved.tree),
               std::vector<std::string>{});
-}
-
-// A preloaded library makes one host call fail; its calls are counted across the run.
-std::vector<std::string> FaultEnvironment(const std::string& fault) {
-    std::vector<std::string> environment = {"LD_PRELOAD=" KELCONF_FAULT_INJECTION,
-                                            "KELCONF_TEST_FAULT=" + fault};
-#ifdef KELCONF_ADDRESS_SANITIZED
-    // A sanitizer runtime linked dynamically (g++) wants to be the first library loaded;
-    // the preloaded one needs nothing of it.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") +
-                          ":verify_asan_link_order=0");
-#endif
-    return environment;
 }
 
 // A host call that fails while the files are saved, with the number of the counted call

@@ -9,17 +9,9 @@
 
 #include "app/show_report.h"
 #include "app/show_report_text.h"
+#include "support/fault_environment.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
-
-// g++ says __SANITIZE_ADDRESS__, clang __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define KELCONF_ADDRESS_SANITIZED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELCONF_ADDRESS_SANITIZED
-#endif
-#endif
 
 namespace {
 
@@ -34,18 +26,6 @@ RunResult RunShow(const TempDrive& drive, const char* show = "--show",
                       {.path_variable = "C:\\TOOLS",
                        .extra_arguments = {show},
                        .environment = std::move(environment)});
-}
-
-// The preloaded library makes one host call fail; its calls are counted across the run.
-std::vector<std::string> FaultEnvironment(const std::string& fault) {
-    std::vector<std::string> environment = {"LD_PRELOAD=" KELCONF_FAULT_INJECTION,
-                                            "KELCONF_TEST_FAULT=" + fault};
-#ifdef KELCONF_ADDRESS_SANITIZED
-    const char* options = std::getenv("ASAN_OPTIONS");
-    environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") +
-                          ":verify_asan_link_order=0");
-#endif
-    return environment;
 }
 
 TEST(ShowRun, ReportsAReadOnlyInstallationAndWritesNothing) {
