@@ -1,0 +1,60 @@
+#include "platform/host_error_win32.h"
+
+#include <windows.h>
+
+#include "platform/dos_errors.h"
+#include "platform/host_files_posix.h"
+
+namespace {
+
+// The Windows codes up to 18 are the DOS error codes themselves. Those of the critical
+// errors, 19 (write-protected) to 31 (general failure), are the DOS critical error code
+// plus 19; the program reports a critical error as 150 plus its code.
+constexpr unsigned long kLastDosErrorCode = 18;
+constexpr unsigned long kFirstCriticalErrorCode = 19;
+constexpr unsigned long kLastCriticalErrorCode = 31;
+constexpr int kGeneralFailure = kDosFirstDeviceError + 12;
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+int DosErrorFromWindowsError(unsigned long code, const std::filesystem::path& path) {
+    if (code == ERROR_FILE_NOT_FOUND) {
+        return IsHostFolder(FolderOf(path)) ? kDosFileNotFound : kDosPathNotFound;
+    }
+    if (code <= kLastDosErrorCode) {
+        return static_cast<int>(code);
+    }
+    if (code >= kFirstCriticalErrorCode && code <= kLastCriticalErrorCode) {
+        return kDosFirstDeviceError + static_cast<int>(code - kFirstCriticalErrorCode);
+    }
+    switch (code) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_CANNOT_MAKE:
+        case ERROR_DIR_NOT_EMPTY:
+            return kDosAccessDenied;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_DIRECTORY:
+        case ERROR_BAD_NETPATH:
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return kDosPathNotFound;
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_DISK_FULL:
+        case ERROR_FILE_TOO_LARGE:
+            return kDosDiskWriteFault;
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_NO_MEDIA_IN_DRIVE:
+            return kDosFirstDeviceError + 2;
+        default:
+            return kGeneralFailure;
+    }
+}
