@@ -18,7 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Wine gets a prefix of its own inside the build, and says nothing of itself.
 find_program(KELCONF_WINE NAMES wine wine64)
 if(KELCONF_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KELCONF_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all ${KELCONF_WINE})
 endif()

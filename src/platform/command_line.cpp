@@ -1,119 +1,136 @@
-#include <getopt.h>
-
 #include "platform/command_line.h"
+
+#include <string_view>
 
 namespace {
 
-// Long options answer with their index above every byte, so that they never meet a short one.
-constexpr int kLongBase = 256;
+struct LongMatch {
+    std::size_t spec = 0;
+    CommandLineError error = CommandLineError::kNone;
+};
 
-std::string ShortOptionText(const std::vector<OptionSpec>& specs) {
-    std::string text = ":";  // a missing value answers ':' rather than '?'
-    for (const OptionSpec& spec : specs) {
-        if (spec.short_name == 0) {
-            continue;
+// An exact name wins; otherwise a prefix must name one option only.
+LongMatch MatchLongName(const std::vector<OptionSpec>& specs, std::string_view name) {
+    LongMatch match{specs.size(), CommandLineError::kUnknown};
+    int prefixed = 0;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        if (specs[i].name == name) {
+            return {i, CommandLineError::kNone};
         }
-        text += spec.short_name;
-        if (spec.value != OptionValue::kNone) {
-            text += spec.value == OptionValue::kRequired ? ":" : "::";
+        if (!name.empty() && std::string_view(specs[i].name).starts_with(name)) {
+            match.spec = i;
+            ++prefixed;
         }
     }
-    return text;
+    if (prefixed == 1) {
+        match.error = CommandLineError::kNone;
+    } else if (prefixed > 1) {
+        match.error = CommandLineError::kAmbiguous;
+    }
+    return match;
 }
 
-std::vector<option> LongOptions(const std::vector<OptionSpec>& specs) {
-    std::vector<option> options;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const int has_arg = specs[i].value == OptionValue::kNone       ? no_argument
-                            : specs[i].value == OptionValue::kRequired ? required_argument
-                                                                       : optional_argument;
-        options.push_back(
-            {specs[i].name.c_str(), has_arg, nullptr, kLongBase + static_cast<int>(i)});
-    }
-    options.push_back({nullptr, 0, nullptr, 0});
-    return options;
+void Refuse(ParsedCommandLine& parsed, CommandLineError error, std::string argument,
+            std::size_t spec = 0) {
+    parsed.error = error;
+    parsed.wrong_argument = std::move(argument);
+    parsed.wrong_spec = spec;
 }
 
-// The spec of an answer of getopt_long: a long option's index, or the spec of a short letter.
-std::size_t SpecOf(const std::vector<OptionSpec>& specs, int answer) {
-    if (answer >= kLongBase) {
-        return static_cast<std::size_t>(answer - kLongBase);
+// "--name", "--name=value" or "--name value"; at moves past the value taken.
+void TakeLongOption(ParsedCommandLine& parsed, const std::vector<std::string>& arguments,
+                    std::size_t& at, const std::vector<OptionSpec>& specs) {
+    const std::string& argument = arguments[at];
+    const std::size_t equals = argument.find('=');
+    const std::string written = argument.substr(0, equals);
+    const LongMatch match = MatchLongName(specs, std::string_view(written).substr(2));
+    if (match.error != CommandLineError::kNone) {
+        Refuse(parsed, match.error, written);
+        return;
     }
+    const OptionSpec& spec = specs[match.spec];
+    GivenOption given{match.spec, false, {}};
+    if (equals != std::string::npos) {
+        if (spec.value == OptionValue::kNone) {
+            Refuse(parsed, CommandLineError::kUnexpectedValue, written, match.spec);
+            return;
+        }
+        given.has_value = true;
+        given.value = argument.substr(equals + 1);
+    } else if (spec.value == OptionValue::kRequired) {
+        if (at + 1 >= arguments.size()) {
+            Refuse(parsed, CommandLineError::kMissingValue, written, match.spec);
+            return;
+        }
+        given.has_value = true;
+        given.value = arguments[++at];
+    }
+    parsed.options.push_back(given);
+}
+
+std::size_t ShortSpec(const std::vector<OptionSpec>& specs, char letter) {
     for (std::size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].short_name != 0 && specs[i].short_name == answer) {
+        if (specs[i].short_name != 0 && specs[i].short_name == letter) {
             return i;
         }
     }
     return specs.size();
 }
 
-// getopt_long answers '?' alike for an unknown name and for a prefix of several.
-CommandLineError UnknownOrAmbiguous(const std::vector<OptionSpec>& specs, const std::string& text) {
-    if (text.rfind("--", 0) != 0) {
-        return CommandLineError::kUnknown;
-    }
-    const std::string prefix = text.substr(2, text.find('=') - 2);
-    int matches = 0;
-    for (const OptionSpec& spec : specs) {
-        if (spec.name == prefix) {
-            return CommandLineError::kUnknown;
+// "-a", "-abc", "-fVALUE" or "-f VALUE"; at moves past the value taken.
+void TakeShortOptions(ParsedCommandLine& parsed, const std::vector<std::string>& arguments,
+                      std::size_t& at, const std::vector<OptionSpec>& specs) {
+    const std::string& argument = arguments[at];
+    for (std::size_t letter = 1; letter < argument.size(); ++letter) {
+        const std::string written = std::string("-") + argument[letter];
+        const std::size_t spec = ShortSpec(specs, argument[letter]);
+        if (spec == specs.size()) {
+            Refuse(parsed, CommandLineError::kUnknown, written);
+            return;
         }
-        matches += spec.name.rfind(prefix, 0) == 0 ? 1 : 0;
+        GivenOption given{spec, false, {}};
+        const std::string rest = argument.substr(letter + 1);
+        if (specs[spec].value != OptionValue::kNone && !rest.empty()) {
+            given.has_value = true;
+            given.value = rest;
+            parsed.options.push_back(given);
+            return;
+        }
+        if (specs[spec].value == OptionValue::kRequired) {
+            if (at + 1 >= arguments.size()) {
+                Refuse(parsed, CommandLineError::kMissingValue, written, spec);
+                return;
+            }
+            given.has_value = true;
+            given.value = arguments[++at];
+        }
+        parsed.options.push_back(given);
     }
-    return matches > 1 ? CommandLineError::kAmbiguous : CommandLineError::kUnknown;
-}
-
-void RecordError(ParsedCommandLine& parsed, const std::vector<OptionSpec>& specs, int answer,
-                 const std::string& argument) {
-    parsed.wrong_argument = argument.substr(0, argument.find('='));
-    if (optopt != 0 && SpecOf(specs, optopt) < specs.size()) {
-        parsed.wrong_spec = SpecOf(specs, optopt);
-        parsed.error =
-            answer == ':' ? CommandLineError::kMissingValue : CommandLineError::kUnexpectedValue;
-        return;
-    }
-    if (optopt != 0) {
-        parsed.wrong_argument = std::string("-") + static_cast<char>(optopt);
-    }
-    parsed.error = UnknownOrAmbiguous(specs, parsed.wrong_argument);
 }
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    const std::vector<OptionSpec>& specs) {
-    std::vector<std::string> texts{"kelconf"};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(texts.size());
-    const std::string short_options = ShortOptionText(specs);
-    const std::vector<option> long_options = LongOptions(specs);
-
     ParsedCommandLine parsed;
-    optind = 0;  // a fresh start of the parser's state, as for a new program
-    opterr = 0;
-    for (;;) {
-        const int before = optind == 0 ? 1 : optind;
-        const int answer =
-            getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
-        if (answer == -1) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        if (argument == "--") {
+            parsed.operands.insert(parsed.operands.end(),
+                                   arguments.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                   arguments.end());
             break;
         }
-        if (answer == '?' || answer == ':') {
-            const int at = optind > before ? optind - 1 : before;
-            RecordError(parsed, specs, answer, at < argc ? argv[static_cast<std::size_t>(at)] : "");
-            return parsed;
+        if (argument.starts_with("--")) {
+            TakeLongOption(parsed, arguments, at, specs);
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            TakeShortOptions(parsed, arguments, at, specs);
+        } else {
+            parsed.operands.push_back(argument);  // operands may come between options
         }
-        GivenOption given{SpecOf(specs, answer), optarg != nullptr,
-                          optarg != nullptr ? optarg : ""};
-        parsed.options.push_back(given);
-    }
-    for (int i = optind; i < argc; ++i) {
-        parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
+        if (parsed.error != CommandLineError::kNone) {
+            break;
+        }
     }
     return parsed;
 }

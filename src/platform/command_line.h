@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// The command line of a host program, taken apart as getopt_long does it.
+// The command line of a host program, taken apart as GNU getopt_long does it, on
+// every host.
 
 enum class OptionValue { kNone, kRequired, kOptional };  // an optional value only as --name=value
 

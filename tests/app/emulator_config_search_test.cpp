@@ -19,7 +19,7 @@ std::vector<std::string> Paths(const std::vector<ConfigCandidate>& candidates,
                                const fs::path& base) {
     std::vector<std::string> paths;
     for (const ConfigCandidate& candidate : candidates) {
-        paths.push_back(candidate.path.lexically_relative(base).string() +
+        paths.push_back(candidate.path.lexically_relative(base).generic_string() +
                         (candidate.drive_folder ? " (drive)" : ""));
     }
     return paths;
