@@ -58,6 +58,9 @@ std::string AddDrive(HostOptions& options, std::string_view mapping, const std::
     letters += letter;
     const std::string folder = ExpandHome(std::string(mapping.substr(equals + 1)), home);
     std::error_code error;
+    if (!fs::exists(folder, error)) {
+        return std::string("the folder of drive ") + letter + ": does not exist: " + folder;
+    }
     if (!fs::is_directory(folder, error)) {
         return std::string("the folder of drive ") + letter + ": is not a folder: " + folder;
     }

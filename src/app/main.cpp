@@ -10,6 +10,8 @@
 #include "app/dos_view_setup.h"
 #include "app/host_options.h"
 #include "app/program.h"
+#include "app/run_notes.h"
+#include "app/show_installation.h"
 #include "platform/console.h"
 #include "platform/full_screen_front_end.h"
 #include "platform/host_terminal.h"
@@ -50,11 +52,24 @@ void WriteScreenDump(const std::string& file, const Console& console) {
     }
 }
 
-void ReportFatalFailure(Console& console, const IoFailure& failure) {
-    char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03d at %s.", failure.error_number,
-                  failure.location.c_str());
-    WriteLine(console, line);
+// What happened, in plain words, once the DOS screen is gone; nothing when quiet.
+void WriteRunNotes(const HostOptions& options, const std::vector<std::string>& notes) {
+    if (options.quiet) {
+        return;
+    }
+    for (const std::string& line : notes) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
+    if (Failed(outcome.failure)) {
+        return {FailureNoteLine(outcome.failure)};
+    }
+    if (outcome.saved) {
+        return SaveNoteLines(outcome.save_notes);
+    }
+    return {};
 }
 
 }  // namespace
@@ -80,6 +95,9 @@ int main(int argc, char** argv) {
                      options.usage_error.c_str());
         return kUsageErrorStatus;
     }
+    if (options.show != ShowMode::kNone) {
+        return ShowInstallation(options, working_directory, std::cout, std::cerr);
+    }
 
     DosView view = MakeDosView(options, working_directory);
     InstallBreakHandler();
@@ -88,18 +106,24 @@ int main(int argc, char** argv) {
     console.front_end = front_end.get();
 
     int exit_status = 0;
+    std::vector<std::string> notes;
     try {
-        const IoFailure failure = RunProgram(console, view);
-        if (Failed(failure)) {
-            ReportFatalFailure(console, failure);
+        const ProgramOutcome outcome = RunProgram(console, view);
+        if (Failed(outcome.failure)) {
+            WriteLine(console, RuntimeErrorLine(outcome.failure));
         }
-        exit_status = failure.error_number;  // 0 when nothing failed
+        exit_status = outcome.failure.error_number;  // 0 when nothing failed
+        notes = NotesOf(outcome);
     } catch (const ProgramEnd& end) {
         exit_status = end.exit_status;
+        if (end.end_of_input) {
+            notes.push_back(EndOfInputNoteLine());
+        }
     }
     front_end->Finish(console);
     if (!options.screen_dump_file.empty()) {
         WriteScreenDump(options.screen_dump_file, console);
     }
+    WriteRunNotes(options, notes);
     return exit_status;
 }

@@ -2,21 +2,45 @@
 
 #include "app/discovery.h"
 #include "app/main_menu.h"
+#include "app/save_notes.h"
 #include "app/saving.h"
+#include "platform/folder_listings.h"
 
-IoFailure RunProgram(Console& console, DosView& view) {
+namespace {
+
+ProgramOutcome Ended(const IoFailure& failure) {
+    ProgramOutcome outcome;
+    outcome.failure = failure;
+    return outcome;
+}
+
+}  // namespace
+
+ProgramOutcome RunProgram(Console& console, DosView& view) {
     InstallationState state;
-    const Discovery discovery = DiscoverInstallation(console, view, state);
+    Discovery discovery;
+    {
+        // Finding and loading the three files changes no folder: each is read once.
+        const KeptFolderListings kept(view);
+        discovery = DiscoverInstallation(console, view, state);
+    }
     if (discovery.outcome == DiscoveryOutcome::kStop) {
-        return discovery.failure;
+        return Ended(discovery.failure);
     }
 
     ShowTitle(console);
     std::string notice;
     while (RunMainMenu(console, view, state, notice) == MenuExit::kSaveAndQuit) {
+        const FoundFiles found = NoteFoundFiles(view, state);
         const SaveResult saved = SaveInstallation(view, state);
-        if (Failed(saved.failure) || saved.refusal.empty()) {
-            return saved.failure;
+        if (Failed(saved.failure)) {
+            return Ended(saved.failure);
+        }
+        if (saved.refusal.empty()) {
+            ProgramOutcome outcome;
+            outcome.saved = true;
+            outcome.save_notes = NoteSave(view, state, found);
+            return outcome;
         }
         notice = saved.refusal;
     }

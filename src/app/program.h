@@ -1,9 +1,16 @@
 #pragma once
 
+#include "app/run_notes.h"
 #include "platform/console.h"
 #include "platform/dos_view.h"
 
-// Discovery, the title, the main menu, and saving. Returns the failed read or write
-// that ended the program, or no failure. The break key and the end of input leave
-// through ProgramEnd.
-IoFailure RunProgram(Console& console, DosView& view);
+// How the program's flow ended, for the entry point to report.
+struct ProgramOutcome {
+    IoFailure failure;  // the failed read or write that ended the program, if any
+    bool saved = false;
+    SaveNotes save_notes;  // set when saved
+};
+
+// Discovery, the title, the main menu, and saving. The break key and the end of
+// input leave through ProgramEnd.
+ProgramOutcome RunProgram(Console& console, DosView& view);

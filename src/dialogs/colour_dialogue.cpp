@@ -12,17 +12,7 @@ constexpr int kChartFieldWidth = 3;
 constexpr std::uint64_t kGreatestDecimal = 2147483647;
 constexpr std::uint64_t kGreatestHexadecimal = 0xFFFFFFFF;
 
-// In the order of the colour table, from offset 3 of the main image.
-constexpr const char* kColourPrompts[kColourCount] = {
-    "Enter the color of the normal text",
-    "Enter the color of the selected text",
-    "Enter the color of the commands on the second line",
-    "Enter the color of the selected commands on the second line",
-    "Enter the color of the bright text",
-    "Enter the color of the window border",
-    "Enter the color of the text in a window",
-    "Enter the color of the selected text in a window",
-};
+constexpr std::string_view kColourPromptStart = "Enter the color of the ";
 
 // -1 for a character that is no digit of the base.
 int DigitValue(char character, int base) {
@@ -118,7 +108,7 @@ void PromptColourValue(Console& console, std::uint8_t& entry) {
 void ColourDialogue(Console& console, InstallationState& state) {
     WriteColourChart(console);
     for (std::size_t index = 0; index < kColourCount; ++index) {
-        WriteText(console, kColourPrompts[index]);
+        WriteText(console, std::string(kColourPromptStart).append(kColourEntryNames[index]));
         PromptColourValue(console, state.main_image.bytes.at(kColourTableOffset + index));
     }
 }

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "install/installation_state.h"
 #include "platform/console.h"
+
+// What each entry of the colour table colours, in table order (from offset 3 of the
+// main image); the dialogue asks for each as "Enter the color of the " and its name.
+inline constexpr std::array<std::string_view, kColourCount> kColourEntryNames = {
+    "normal text",
+    "selected text",
+    "commands on the second line",
+    "selected commands on the second line",
+    "bright text",
+    "window border",
+    "text in a window",
+    "selected text in a window",
+};
 
 void ColourDialogue(Console& console, InstallationState& state);
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kSortOrderCount = 5;  // the orders that have a meaning
-
 constexpr const char* kCurrentSortLines[kSortOrderCount] = {
     "sort by: name", "sort by: extension", "sort by: size", "sort by: time", "don't sort",
 };
@@ -20,15 +18,9 @@ constexpr const char* kSortMenuLines[kSortOrderCount] = {
 };
 
 void WriteCurrentSettings(Console& console, const DisplayOptionsChoice& choice) {
-    if (choice.sort_order < kSortOrderCount) {
-        WriteLine(console, kCurrentSortLines[choice.sort_order]);
+    for (const std::string_view line : CurrentSettingsLines(choice)) {
+        WriteLine(console, line);
     }
-    WriteLine(console, choice.four_columns ? "4-column display" : "2-column display");
-    WriteLine(console, choice.show_hidden ? "Display hidden files" : "Don't display hidden files");
-    WriteLine(console, choice.show_time ? "Show time when in 2-column mode"
-                                        : "Show attributes when in 2-column mode");
-    WriteLine(console, choice.not_preserved ? "Directory on start-up is not preserved"
-                                            : "Directory on start-up is preserved");
 }
 
 void WriteSortMenu(Console& console) {
@@ -141,6 +133,20 @@ void AskQuestions(Console& console, DisplayOptionsChoice& choice) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> CurrentSettingsLines(const DisplayOptionsChoice& choice) {
+    std::vector<std::string_view> lines;
+    if (choice.sort_order < kSortOrderCount) {
+        lines.push_back(kCurrentSortLines[choice.sort_order]);
+    }
+    lines.push_back(choice.four_columns ? "4-column display" : "2-column display");
+    lines.push_back(choice.show_hidden ? "Display hidden files" : "Don't display hidden files");
+    lines.push_back(choice.show_time ? "Show time when in 2-column mode"
+                                     : "Show attributes when in 2-column mode");
+    lines.push_back(choice.not_preserved ? "Directory on start-up is not preserved"
+                                         : "Directory on start-up is preserved");
+    return lines;
+}
 
 // Every visit starts from the byte loaded from KEL.COM, not from what an earlier
 // visit composed.

@@ -22,6 +22,9 @@ inline constexpr std::uint8_t kShowTimeBit = 0x10;
 inline constexpr std::uint8_t kShowHiddenBit = 0x20;
 inline constexpr std::uint8_t kDirectoryNotPreservedBit = 0x40;
 
+// Sort orders 0 to 4 have a meaning: by name, extension, size, time, and none.
+inline constexpr int kSortOrderCount = 5;
+
 // The display-options byte taken apart; each flag keeps its bit in place.
 struct DisplayOptionsChoice {
     std::uint8_t four_columns = 0;   // 0 or kFourColumnsBit

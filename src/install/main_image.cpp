@@ -103,6 +103,19 @@ int LastIndex(const MainImage& main_image) {
     return main_image.bytes[kLastIndexOffset];
 }
 
+std::string ExtensionSlotText(const MainImage& main_image, int index) {
+    if (index < 0 || index >= kMaximumExtensions) {
+        return "";
+    }
+    const auto first = static_cast<std::size_t>(kExtensionTableOffset + kExtensionSlotSize * index);
+    const auto size = static_cast<std::size_t>(kExtensionSlotSize);
+    if (first + size > main_image.bytes.size()) {
+        return "";
+    }
+    return std::string(main_image.bytes.begin() + static_cast<long>(first),
+                       main_image.bytes.begin() + static_cast<long>(first + size));
+}
+
 std::string EditorText(const MainImage& main_image) {
     if (!HoldsSlot(main_image, kEditorSlotOffset)) {
         return "";

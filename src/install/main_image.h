@@ -40,6 +40,9 @@ SettingsBlock FindSettingsBlock(const MainImage& main_image);
 LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image);
 
 int LastIndex(const MainImage& main_image);
+// The four bytes of an extension slot (three characters and a blank); empty for a slot
+// that the image does not hold.
+std::string ExtensionSlotText(const MainImage& main_image, int index);
 std::string EditorText(const MainImage& main_image);  // up to the NUL, at most 79
 void StoreEditorSlot(MainImage& main_image, const std::string& editor_command);
 void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory);

@@ -209,7 +209,7 @@ std::string ReadLine(Console& console, std::size_t capacity) {
             EndOnBreak(console);
         }
         if (key == kKeyEndOfInput) {
-            throw ProgramEnd{255};
+            throw ProgramEnd{255, true};
         }
         if (key == kKeyEnter) {
             EndTypedLine(console, line);

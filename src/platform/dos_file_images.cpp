@@ -5,17 +5,10 @@
 #include <cstring>
 
 #include "platform/dos_path.h"
+#include "platform/folder_listings.h"
 #include "platform/host_files_posix.h"
 
 namespace {
-
-// The first group of a failure's location; the second is the HostStep that failed.
-enum class FileService {
-    kReadByteImage = 1,
-    kWriteByteImage = 2,
-    kReadTextLines = 3,
-    kWriteTextLines = 4,
-};
 
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
@@ -24,59 +17,104 @@ constexpr std::size_t kReadChunk = 4096;
 // How far a line may run past its capacity before the text is taken to end there.
 constexpr std::size_t kLongLineLimit = 64 * 1024;
 
-IoFailure FailureOf(FileService service, const HostFileResult& result) {
+// The reasons of the failures that the DOS view finds before the host is asked.
+constexpr const char* kReasonMissing = "it does not exist";
+constexpr const char* kReasonFolderMissing = "a folder on its way does not exist";
+constexpr const char* kReasonDriveMissing = "its drive is not mapped";
+constexpr const char* kReasonNoDosName = "its name is no DOS name";
+constexpr const char* kReasonReadOnlyDrive = "its drive is read-only";
+
+// The host file that a DOS path stands for, found before the file service starts.
+struct DosFileTarget {
+    std::string dos_path;  // in full
+    std::filesystem::path host;
+};
+
+// A host path only where the folder exists: one that stops midway would mislead.
+DosFileTarget TargetOf(const DosView& view, std::string_view path, const HostLocation& location) {
+    const bool placed =
+        location.lookup == DosLookup::kFound || location.lookup == DosLookup::kMissing;
+    return {ExpandPath(view, path), placed ? location.host : std::filesystem::path()};
+}
+
+IoFailure FailureOf(FileService service, const HostFileResult& result,
+                    const DosFileTarget& target) {
     if (!Failed(result)) {
         return {};
     }
     char location[16];
     std::snprintf(location, sizeof location, "%04X:%04X", static_cast<unsigned>(service),
                   static_cast<unsigned>(result.step));
-    return {result.error_number, location};
+    return {.error_number = result.error_number,
+            .location = location,
+            .service = service,
+            .step = result.step,
+            .dos_path = target.dos_path,
+            .host_path = target.host.string(),
+            .reason = result.reason};
 }
 
-HostFileResult LocateForReading(const DosView& view, std::string_view path,
-                                std::filesystem::path& host) {
-    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-    switch (location.lookup) {
-        case DosLookup::kFound:
-            break;
+HostFileResult LookupFailure(DosLookup lookup) {
+    switch (lookup) {
         case DosLookup::kMissing:
+            return {kDosFileNotFound, HostStep::kOpen, kReasonMissing};
         case DosLookup::kInvalidName:
-            return {kDosFileNotFound, HostStep::kOpen};
+            return {kDosFileNotFound, HostStep::kOpen, kReasonNoDosName};
+        case DosLookup::kFolderMissing:
+            return {kDosPathNotFound, HostStep::kOpen, kReasonFolderMissing};
         default:
-            return {kDosPathNotFound, HostStep::kOpen};
+            return {kDosPathNotFound, HostStep::kOpen, kReasonDriveMissing};
     }
-    const HostEntryKind kind = StatHostEntry(location.host).kind;
-    if (kind == HostEntryKind::kMissing) {
-        return {kDosFileNotFound, HostStep::kOpen};
+}
+
+HostFileResult CheckForReading(const HostLocation& location) {
+    if (location.lookup != DosLookup::kFound) {
+        return LookupFailure(location.lookup);
     }
-    if (kind != HostEntryKind::kFile) {
-        return {kDosAccessDenied, HostStep::kOpen};
+    const HostEntryStatus entry = StatHostEntry(location.host);
+    switch (entry.kind) {
+        case HostEntryKind::kFile:
+            return {};
+        case HostEntryKind::kMissing:
+            return {kDosFileNotFound, HostStep::kOpen, kReasonMissing};
+        case HostEntryKind::kFolder:
+            return {kDosAccessDenied, HostStep::kOpen, kReasonFolderInTheWay};
+        default:
+            return {kDosAccessDenied, HostStep::kOpen, kReasonNotAFile};
     }
-    host = location.host;
-    return {};
 }
 
 // An existing file is replaced under its host name; a new one gets the DOS name.
-HostFileResult WriteDosFile(const DosView& view, std::string_view path,
-                            const std::vector<std::uint8_t>& bytes) {
-    if (IsOnReadOnlyDrive(view, path)) {
-        return {kDosAccessDenied, HostStep::kOpen};
-    }
+IoFailure WriteDosFile(DosView& view, FileService service, std::string_view path,
+                       const std::vector<std::uint8_t>& bytes) {
     const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-    if (location.lookup != DosLookup::kFound && location.lookup != DosLookup::kMissing) {
-        return {kDosPathNotFound, HostStep::kOpen};
+    const DosFileTarget target = TargetOf(view, path, location);
+    if (IsOnReadOnlyDrive(view, path)) {
+        return FailureOf(service, {kDosAccessDenied, HostStep::kOpen, kReasonReadOnlyDrive},
+                         target);
     }
-    return ReplaceHostFile(location.host, bytes);
+    if (location.lookup != DosLookup::kFound && location.lookup != DosLookup::kMissing) {
+        HostFileResult result = LookupFailure(location.lookup);
+        result.error_number = kDosPathNotFound;
+        return FailureOf(service, result, target);
+    }
+    ForgetFolderListings(view);
+    return FailureOf(service, ReplaceHostFile(location.host, bytes), target);
 }
 
+// The buffer holds the length that the file had when opened and one byte more, which
+// shows its end without a second buffer; it grows only for a file that grew since,
+// and never beyond capacity.
 HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::uint8_t>& bytes) {
-    bytes.resize(capacity);
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.size + 1)));
     std::size_t total = 0;
     while (total < capacity) {
+        if (total == bytes.size()) {
+            bytes.resize(std::min(capacity, 2 * bytes.size()));
+        }
         std::size_t count = 0;
         const HostFileResult result =
-            ReadHostFile(file, bytes.data() + total, capacity - total, count);
+            ReadHostFile(file, bytes.data() + total, bytes.size() - total, count);
         if (Failed(result)) {
             return result;
         }
@@ -183,29 +221,28 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
 
 // Finds, opens, reads with read and closes the file; the first failure is the result.
 template <typename Read>
-HostFileResult ReadDosFile(const DosView& view, std::string_view path, HostOpenMode mode,
-                           Read read) {
-    std::filesystem::path host;
+IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view path,
+                      HostOpenMode mode, Read read) {
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     HostFile file;
-    HostFileResult result = LocateForReading(view, path, host);
+    HostFileResult result = CheckForReading(location);
     if (!Failed(result)) {
-        result = OpenHostFile(file, host, mode);
+        result = OpenHostFile(file, location.host, mode);
     }
     if (!Failed(result)) {
         result = read(file);
     }
     const HostFileResult closed = CloseHostFile(file);
-    return Failed(result) ? result : closed;
+    return FailureOf(service, Failed(result) ? result : closed, TargetOf(view, path, location));
 }
 
 }  // namespace
 
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
     ByteImageRead read;
-    const HostFileResult result =
-        ReadDosFile(view, path, HostOpenMode::kReadWrite,
-                    [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
-    read.failure = FailureOf(FileService::kReadByteImage, result);
+    const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
+    read.failure = ReadDosFile(view, FileService::kReadByteImage, path, mode,
+                               [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
     if (Failed(read.failure)) {
         read.bytes.clear();
     }
@@ -214,7 +251,7 @@ ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::siz
 
 IoFailure WriteByteImage(DosView& view, std::string_view path,
                          const std::vector<std::uint8_t>& bytes) {
-    return FailureOf(FileService::kWriteByteImage, WriteDosFile(view, path, bytes));
+    return WriteDosFile(view, FileService::kWriteByteImage, path, bytes);
 }
 
 TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
@@ -222,11 +259,9 @@ TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int coun
     TextLineReader reader;
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity;
-    const HostFileResult result =
-        ReadDosFile(view, path, HostOpenMode::kReadOnly,
-                    [&](HostFile& file) { return ReadLines(file, reader); });
     TextLinesRead read;
-    read.failure = FailureOf(FileService::kReadTextLines, result);
+    read.failure = ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly,
+                               [&](HostFile& file) { return ReadLines(file, reader); });
     read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;
     return read;
 }
@@ -239,5 +274,5 @@ IoFailure WriteTextLines(DosView& view, std::string_view path,
         bytes.push_back(kCarriageReturn);
         bytes.push_back(kLineFeed);
     }
-    return FailureOf(FileService::kWriteTextLines, WriteDosFile(view, path, bytes));
+    return WriteDosFile(view, FileService::kWriteTextLines, path, bytes);
 }

@@ -21,7 +21,8 @@ struct TextLinesRead {
     IoFailure failure;
 };
 
-// Opens for reading and writing, so that a read-only file fails with 5.
+// Opens for reading and writing, so that a read-only file fails with 5, unless the
+// view only reads.
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity);
 // Written beside the target and renamed over it, with fsync, so that the old file
 // stays whole when the write fails. A read-only target fails with 5.

@@ -1,9 +1,9 @@
 #include "platform/dos_path.h"
 
 #include <string_view>
-#include <system_error>
 
 #include "platform/dos_text.h"
+#include "platform/folder_listings.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -74,28 +74,53 @@ bool IsOfKind(const std::filesystem::path& path, DosEntryKind wanted) {
                                            : kind == HostEntryKind::kFile;
 }
 
+FolderListing ReadFolderListing(const std::filesystem::path& folder) {
+    HostFolderNames host = ListHostFolder(folder);
+    FolderListing listing;
+    listing.is_folder = host.is_folder;
+    for (std::string& name : host.names) {
+        if (IsValidDosName(name)) {
+            listing.dos_names.push_back(std::move(name));
+        }
+    }
+    return listing;
+}
+
+// The listing that the view keeps for the folder, read now when it keeps none; else
+// the folder read afresh into unkept.
+const FolderListing& ListingOf(const DosView& view, const std::filesystem::path& folder,
+                               FolderListing& unkept) {
+    if (view.listings == nullptr) {
+        unkept = ReadFolderListing(folder);
+        return unkept;
+    }
+    const auto [kept, is_new] = view.listings->folders.try_emplace(folder.string());
+    if (is_new) {
+        kept->second = ReadFolderListing(folder);
+    }
+    return kept->second;
+}
+
 // The host name in folder that the DOS name stands for, or empty text. Host names
 // that are no DOS names are not part of the view. Where names differ only in case, an
 // entry of the kind wanted wins, so that a file KEL does not hide a folder kel.
-std::string FindDosEntry(const std::filesystem::path& folder, const std::string& name,
-                         DosEntryKind wanted) {
-    std::error_code error;
-    std::vector<std::string> matches;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string host_name = entry.path().filename().string();
-        if (IsValidDosName(host_name) && EqualIgnoringCase(host_name, name)) {
-            matches.push_back(std::move(host_name));
+std::string FindDosEntry(const std::filesystem::path& folder, const FolderListing& listing,
+                         const std::string& name, DosEntryKind wanted) {
+    std::vector<const std::string*> matches;
+    for (const std::string& host_name : listing.dos_names) {
+        if (EqualIgnoringCase(host_name, name)) {
+            matches.push_back(&host_name);
         }
     }
     std::string best;
     std::string best_of_kind;
-    for (const std::string& match : matches) {
-        if (IsBetterMatch(match, best, name)) {
-            best = match;
+    for (const std::string* match : matches) {
+        if (IsBetterMatch(*match, best, name)) {
+            best = *match;
         }
         if (wanted != DosEntryKind::kAny && matches.size() > 1 &&
-            IsOfKind(folder / match, wanted) && IsBetterMatch(match, best_of_kind, name)) {
-            best_of_kind = match;
+            IsOfKind(folder / *match, wanted) && IsBetterMatch(*match, best_of_kind, name)) {
+            best_of_kind = *match;
         }
     }
     return best_of_kind.empty() ? best : best_of_kind;
@@ -165,16 +190,26 @@ std::string JoinDosPath(const DosPathParts& parts) {
 HostLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEntryKind wanted) {
     const DosPathParts parts = SplitDosPath(view, dos_path);
     const DosDrive* drive = MappedDriveOf(view, parts.drive);
-    if (drive == nullptr || !IsHostFolder(drive->root)) {
+    if (drive == nullptr) {
         return {DosLookup::kDriveMissing, {}};
     }
     std::filesystem::path folder = drive->root;
+    FolderListing unkept;
+    const FolderListing* listing = &ListingOf(view, folder, unkept);
+    if (!listing->is_folder) {
+        return {DosLookup::kDriveMissing, {}};
+    }
     for (std::size_t i = 0; i + 1 < parts.names.size(); ++i) {
-        const std::string entry = FindDosEntry(folder, parts.names[i], DosEntryKind::kFolder);
-        if (entry.empty() || !IsHostFolder(folder / entry)) {
+        const std::string entry =
+            FindDosEntry(folder, *listing, parts.names[i], DosEntryKind::kFolder);
+        if (entry.empty()) {
             return {DosLookup::kFolderMissing, {}};
         }
         folder /= entry;
+        listing = &ListingOf(view, folder, unkept);
+        if (!listing->is_folder) {
+            return {DosLookup::kFolderMissing, {}};
+        }
     }
     if (parts.names.empty()) {
         return {DosLookup::kFound, folder};
@@ -183,7 +218,7 @@ HostLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEn
     if (!IsValidDosName(last)) {
         return {DosLookup::kInvalidName, {}};
     }
-    const std::string entry = FindDosEntry(folder, last, wanted);
+    const std::string entry = FindDosEntry(folder, *listing, last, wanted);
     if (entry.empty()) {
         return {DosLookup::kMissing, folder / last};
     }

@@ -6,6 +6,7 @@
 #include "platform/bounded_text.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/folder_listings.h"
 #include "platform/host_files_posix.h"
 
 namespace {
@@ -209,6 +210,7 @@ int MakeDirectory(DosView& view, std::string_view path) {
     const HostLocation location = LocateDosPath(view, path);
     switch (location.lookup) {
         case DosLookup::kMissing:
+            ForgetFolderListings(view);
             return MakeHostFolder(location.host);
         case DosLookup::kFound:
             return kDosAccessDenied;
@@ -224,6 +226,7 @@ int EraseFile(DosView& view, std::string_view path) {
     const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     switch (location.lookup) {
         case DosLookup::kFound:
+            ForgetFolderListings(view);
             return RemoveHostFile(location.host);
         case DosLookup::kMissing:
         case DosLookup::kInvalidName:

@@ -8,6 +8,8 @@
 
 #include "platform/dos_errors.h"
 
+struct FolderListings;
+
 // One DOS drive: a host folder that the user's DOS sees as that drive.
 struct DosDrive {
     bool mapped = false;
@@ -22,6 +24,12 @@ struct DosView {
     std::array<DosDrive, 26> drives{};
     char current_drive = 'C';   // upper case
     std::string path_variable;  // the DOS PATH, ";"-separated
+    // The folder listings kept for the operation under way, or nullptr: every lookup
+    // then reads the host folders afresh (see KeptFolderListings).
+    FolderListings* listings = nullptr;
+    // A view that only looks, for a report: the byte images are opened for reading
+    // alone, so that a read-only KEL.COM or MAIN.KEL is read rather than refused with 5.
+    bool reads_only = false;
 };
 
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;

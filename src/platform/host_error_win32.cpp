@@ -58,3 +58,24 @@ int DosErrorFromWindowsError(unsigned long code, const std::filesystem::path& pa
             return kGeneralFailure;
     }
 }
+
+std::string HostReasonOfWindowsError(unsigned long code) {
+    wchar_t* message = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::string reason;
+    if (length > 0) {
+        const int size = ::WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(length),
+                                               nullptr, 0, nullptr, nullptr);
+        reason.resize(static_cast<std::size_t>(size));
+        ::WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(length), reason.data(), size,
+                              nullptr, nullptr);
+    }
+    ::LocalFree(message);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == ' ' || reason.back() == '.')) {
+        reason.pop_back();
+    }
+    return reason.empty() ? "error " + std::to_string(code) : reason;
+}

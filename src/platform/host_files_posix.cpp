@@ -1,11 +1,14 @@
 #include "platform/host_files_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_errors.h"
 
@@ -38,11 +41,18 @@ HostEntryStatus EntryStatusOf(const struct stat& status) {
 }
 
 HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path) {
-    return {DosErrorFromErrno(host_error, path), step};
+    return {DosErrorFromErrno(host_error, path), step, HostReasonOf(host_error)};
 }
 
-HostFileResult RefusedAt(HostStep step) {
-    return {kDosAccessDenied, step};
+// A name that kelconf will not open as the file it needs, whatever the host would allow.
+HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
+    const char* reason = kReasonNotAFile;
+    if (entry.kind == HostEntryKind::kFolder) {
+        reason = kReasonFolderInTheWay;
+    } else if (entry.kind == HostEntryKind::kFile && entry.read_only) {
+        reason = kReasonReadOnly;
+    }
+    return {kDosAccessDenied, step, reason};
 }
 
 // The name that finally holds the file when path is a symbolic link (or a chain of
@@ -82,7 +92,7 @@ HostFileResult InspectTarget(const std::filesystem::path& target, ReplacedFile& 
     replaced.exists = true;
     const HostEntryStatus entry = EntryStatusOf(replaced.status);
     if (entry.kind != HostEntryKind::kFile || entry.read_only) {
-        return RefusedAt(HostStep::kOpen);
+        return RefusedAt(HostStep::kOpen, entry);
     }
     return {};
 }
@@ -117,7 +127,7 @@ HostFileResult WriteAll(int descriptor, const std::vector<std::uint8_t>& bytes,
             return FailedAt(HostStep::kWrite, errno, name);
         }
         if (count == 0) {
-            return {kDosDiskWriteFault, HostStep::kWrite};
+            return {kDosDiskWriteFault, HostStep::kWrite, "the disk took no more bytes"};
         }
         written += static_cast<std::size_t>(count);
     }
@@ -207,6 +217,10 @@ int DosErrorFromErrno(int host_error, const std::filesystem::path& path) {
     }
 }
 
+std::string HostReasonOf(int host_error) {
+    return std::strerror(host_error);
+}
+
 HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
@@ -219,12 +233,40 @@ bool IsHostFolder(const std::filesystem::path& path) {
     return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
+// Opening the folder tells a folder from anything else; only a folder that cannot be
+// opened for other reasons needs a stat.
+HostFolderNames ListHostFolder(const std::filesystem::path& path) {
+    HostFolderNames listing;
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        listing.is_folder = errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
+        return listing;
+    }
+    listing.is_folder = true;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            listing.names.emplace_back(name);
+        }
+    }
+    ::closedir(folder);
+    return listing;
+}
+
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
     const int access = mode == HostOpenMode::kReadWrite ? O_RDWR : O_RDONLY;
     // Non-blocking, so that a named pipe cannot hold the open; it is refused below.
     file.descriptor = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.descriptor < 0) {
-        return FailedAt(HostStep::kOpen, errno, path);
+        const int open_error = errno;
+        // The host refuses a read-only file to whoever is not root; kelconf says why.
+        if (open_error == EACCES && mode == HostOpenMode::kReadWrite) {
+            const HostEntryStatus entry = StatHostEntry(path);
+            if (entry.read_only) {
+                return RefusedAt(HostStep::kOpen, entry);
+            }
+        }
+        return FailedAt(HostStep::kOpen, open_error, path);
     }
     // The opened file itself is judged, not whatever the name holds by now.
     struct stat status {};
@@ -234,8 +276,9 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
         (mode == HostOpenMode::kReadWrite && entry.read_only)) {
         ::close(file.descriptor);
         file.descriptor = -1;
-        return RefusedAt(HostStep::kOpen);
+        return RefusedAt(HostStep::kOpen, entry);
     }
+    file.size = static_cast<std::uint64_t>(status.st_size);
     return {};
 }
 
@@ -249,7 +292,7 @@ HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t ca
             return {};
         }
         if (errno != EINTR) {
-            return {DosErrorFromErrno(errno, {}), HostStep::kRead};
+            return {DosErrorFromErrno(errno, {}), HostStep::kRead, HostReasonOf(errno)};
         }
     }
 }
@@ -259,9 +302,10 @@ HostFileResult CloseHostFile(HostFile& file) {
         return {};
     }
     const int closed = ::close(file.descriptor);
+    const int close_error = errno;
     file.descriptor = -1;
     if (closed != 0) {
-        return {DosErrorFromErrno(errno, {}), HostStep::kClose};
+        return {DosErrorFromErrno(close_error, {}), HostStep::kClose, HostReasonOf(close_error)};
     }
     return {};
 }

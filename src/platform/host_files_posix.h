@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/dos_errors.h"
 
 // The host calls under the DOS view. Every host failure comes back as a DOS error
-// number, made in one place (DosErrorFromErrno).
+// number, made in one place (DosErrorFromErrno), with the host's reason (HostReasonOf).
 
 enum class HostEntryKind { kMissing, kFile, kFolder, kOther };
 
@@ -20,21 +21,10 @@ struct HostEntryStatus {
     std::uint64_t inode = 0;
 };
 
-// The step of a file service that failed; its number is the second group of a
-// failure's location.
-enum class HostStep {
-    kNone = 0,
-    kOpen = 1,  // open or create
-    kRead = 2,
-    kWrite = 3,
-    kFlush = 4,  // fsync of the file or its folder
-    kClose = 5,
-    kRename = 6,  // the new file renamed over the target
-};
-
 struct HostFileResult {
     int error_number = kDosNone;
     HostStep step = HostStep::kNone;
+    std::string reason;  // the host's words for its error, or kelconf's for its own refusal
 };
 
 inline bool Failed(const HostFileResult& result) {
@@ -45,13 +35,28 @@ enum class HostOpenMode { kReadOnly, kReadWrite };
 
 struct HostFile {
     int descriptor = -1;
+    std::uint64_t size = 0;  // the length of the file when it was opened
 };
 
 // A missing name (ENOENT) is "file not found" when its folder exists, else "path not found".
 int DosErrorFromErrno(int host_error, const std::filesystem::path& path);
+// The host's own words for an error number, as strerror gives them.
+std::string HostReasonOf(int host_error);
+
+// The reasons of the refusals that kelconf makes itself.
+inline constexpr const char* kReasonReadOnly = "it is read-only";
+inline constexpr const char* kReasonFolderInTheWay = "a folder is in the way";
+inline constexpr const char* kReasonNotAFile = "it is not a plain file";
 
 HostEntryStatus StatHostEntry(const std::filesystem::path& path);
 bool IsHostFolder(const std::filesystem::path& path);
+
+struct HostFolderNames {
+    bool is_folder = false;          // as IsHostFolder says
+    std::vector<std::string> names;  // in the host's order, "." and ".." left out
+};
+// A folder that cannot be read is a folder with no names.
+HostFolderNames ListHostFolder(const std::filesystem::path& path);
 
 // A read-write open refuses a read-only file with 5; a folder is refused in either mode.
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode);

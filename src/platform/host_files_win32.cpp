@@ -4,6 +4,7 @@
 #include <io.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/dos_errors.h"
 #include "platform/host_error_win32.h"
@@ -16,11 +17,18 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kMostBytesPerCall = 1u << 20;
 
 HostFileResult FailedAt(HostStep step, DWORD code, const std::filesystem::path& path) {
-    return {DosErrorFromWindowsError(code, path), step};
+    return {DosErrorFromWindowsError(code, path), step, HostReasonOfWindowsError(code)};
 }
 
-HostFileResult RefusedAt(HostStep step) {
-    return {kDosAccessDenied, step};
+// A name that kelconf will not open as the file it needs, whatever the host would allow.
+HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
+    const char* reason = kReasonNotAFile;
+    if (entry.kind == HostEntryKind::kFolder) {
+        reason = kReasonFolderInTheWay;
+    } else if (entry.kind == HostEntryKind::kFile && entry.read_only) {
+        reason = kReasonReadOnly;
+    }
+    return {kDosAccessDenied, step, reason};
 }
 
 // The one reading of an open handle: a disk file or a folder, read-only by its attribute;
@@ -104,7 +112,7 @@ HostFileResult InspectTarget(const std::filesystem::path& target, ReplacedFile& 
     ::CloseHandle(handle);
     replaced.exists = true;
     if (entry.kind != HostEntryKind::kFile || entry.read_only) {
-        return RefusedAt(HostStep::kOpen);
+        return RefusedAt(HostStep::kOpen, entry);
     }
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
@@ -146,7 +154,7 @@ HostFileResult WriteAll(HANDLE handle, const std::vector<std::uint8_t>& bytes,
             return FailedAt(HostStep::kWrite, ::GetLastError(), name);
         }
         if (count == 0) {
-            return {kDosDiskWriteFault, HostStep::kWrite};
+            return {kDosDiskWriteFault, HostStep::kWrite, "the disk took no more bytes"};
         }
         written += count;
     }
@@ -187,6 +195,26 @@ bool IsHostFolder(const std::filesystem::path& path) {
     return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
+// The names come as UTF-16 and are given as UTF-8.
+HostFolderNames ListHostFolder(const std::filesystem::path& path) {
+    HostFolderNames listing;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((path / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        listing.is_folder = IsHostFolder(path);
+        return listing;
+    }
+    listing.is_folder = true;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            listing.names.push_back(std::filesystem::path(name).string());
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return listing;
+}
+
 // The handle is kept as a C runtime descriptor, which closing the file closes with it.
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
     const bool read_write = mode == HostOpenMode::kReadWrite;
@@ -200,13 +228,15 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
     const HostEntryStatus entry = EntryStatusOf(handle);
     if (entry.kind != HostEntryKind::kFile || (read_write && entry.read_only)) {
         ::CloseHandle(handle);
-        return RefusedAt(HostStep::kOpen);
+        return RefusedAt(HostStep::kOpen, entry);
     }
+    LARGE_INTEGER size{};
+    file.size = ::GetFileSizeEx(handle, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
     file.descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                         (read_write ? _O_RDWR : _O_RDONLY) | _O_BINARY);
     if (file.descriptor < 0) {
         ::CloseHandle(handle);
-        return {kDosTooManyOpenFiles, HostStep::kOpen};
+        return {kDosTooManyOpenFiles, HostStep::kOpen, "too many open files"};
     }
     return {};
 }
@@ -218,7 +248,9 @@ HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t ca
     DWORD read = 0;
     count = 0;
     if (!::ReadFile(HandleOf(file), buffer, asked, &read, nullptr)) {
-        return {DosErrorFromWindowsError(::GetLastError(), {}), HostStep::kRead};
+        const DWORD code = ::GetLastError();
+        return {DosErrorFromWindowsError(code, {}), HostStep::kRead,
+                HostReasonOfWindowsError(code)};
     }
     count = read;
     return {};
@@ -229,9 +261,11 @@ HostFileResult CloseHostFile(HostFile& file) {
         return {};
     }
     const int closed = ::_close(file.descriptor);
+    const DWORD code = ::GetLastError();
     file.descriptor = -1;
     if (closed != 0) {
-        return {DosErrorFromWindowsError(::GetLastError(), {}), HostStep::kClose};
+        return {DosErrorFromWindowsError(code, {}), HostStep::kClose,
+                HostReasonOfWindowsError(code)};
     }
     return {};
 }

@@ -1,5 +1,6 @@
 // The break key (SIGINT in stream mode, Ctrl-C in a terminal) and the end of standard
-// input at every prompt of the program: each ends it with status 255 and writes nothing.
+// input at every prompt of the program: each ends it with status 255 and writes nothing;
+// the end of input says so on standard error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -212,6 +213,7 @@ TEST(BreakRun, TheBreakKeyAtEveryPromptEndsWith255AndWritesNothing) {
 
         EXPECT_EQ(session.WaitForExit(), 255) << session.errors();
         EXPECT_EQ(session.transcript(), at_prompt + "^C\n");
+        EXPECT_EQ(session.errors(), "");  // the "^C" says it all
         installation.ExpectNothingWritten(prompt.made_folder);
     }
 }
@@ -227,6 +229,7 @@ TEST(BreakRun, TheEndOfInputAtEveryPromptEndsWith255AndWritesNothing) {
 
         EXPECT_EQ(session.WaitForExit(), 255) << session.errors();
         EXPECT_TRUE(EndsWith(session.transcript(), prompt.waiting)) << session.transcript();
+        EXPECT_EQ(session.errors(), "kelconf: end of input\n");
         installation.ExpectNothingWritten(prompt.made_folder);
     }
 }

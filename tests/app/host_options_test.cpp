@@ -93,6 +93,7 @@ TEST_F(HostOptionsTest, AcceptsTheOptionsAsGetoptLongDoes) {
 
 TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
     const std::string d = dos_.string();
+    WriteText(dos_ / "file", "not a folder");
     struct Row {
         std::vector<std::string> arguments;
         std::string error;
@@ -122,7 +123,9 @@ TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
          "--drive: a drive is mapped as L=DIR or L:=DIR, with a letter A to Z: "
          "'C='"},
         {{"--drive", "C=" + d + "/missing"},
-         "--drive: the folder of drive C: is not a folder: " + d + "/missing"},
+         "--drive: the folder of drive C: does not exist: " + d + "/missing"},
+        {{"--drive", "C=" + d + "/file"},
+         "--drive: the folder of drive C: is not a folder: " + d + "/file"},
         {{"--drive", "C=" + d, "--drive", "c:=" + d}, "--drive: drive C: is given twice"},
     };
     for (const Row& row : rows) {

@@ -63,7 +63,7 @@ TEST_F(WindowsDrivesTest, AFolderWithoutItsLetterOfTheDosDriveIsRefused) {
                   dos_.string() + "'");
     const std::string missing = (base_ / "None").string();
     EXPECT_EQ(Parse({}, ("C=" + missing).c_str()).usage_error,
-              "KELCONF_DRIVES: the folder of drive C: is not a folder: " + missing);
+              "KELCONF_DRIVES: the folder of drive C: does not exist: " + missing);
 }
 
 TEST_F(WindowsDrivesTest, AnEmulatorConfigurationMountsWindowsFolders) {

@@ -195,23 +195,56 @@ struct InjectedFault {
     int error_number;   // 0: the failure is ignored and the save completes
     int step;           // the second group of the location
     bool after_rename;  // the file holds its new bytes already
+    const char* note;   // on standard error, %s the file in DOS and host form; null when saved
 };
 
 // The counted calls of saving one file: one create, one write, a flush of the file and one
 // of its folder, a close of each, one rename. Discovery has closed the three files it read.
 constexpr InjectedFault kInjectedFaults[] = {
-    {"open", "ENOSPC", 1, 1, 101, 1, false},    // no room for the new file
-    {"open", "EACCES", 1, 1, 5, 1, false},      // a folder that may not be written to
-    {"write", "ENOSPC", 1, 1, 101, 3, false},   // a full disk
-    {"write", "EIO", 1, 1, 162, 3, false},      // a device error
-    {"fsync", "ENOSPC", 2, 1, 101, 4, false},   // the disk found full when the file is flushed
-    {"fsync", "EIO", 2, 1, 162, 4, false},      // the file's flush
-    {"fsync", "EIO", 2, 2, 162, 4, true},       // the folder's flush, after the rename
-    {"close", "EIO", 2, 4, 162, 5, false},      // the new file's close
-    {"close", "EIO", 2, 5, 0, 0, false},        // the folder's close, after its flush: ignored
-    {"rename", "EACCES", 1, 1, 5, 6, false},    // a target that may not be replaced
-    {"rename", "ENOSPC", 1, 1, 101, 6, false},  // no room in the folder for the new name
+    // no room for the new file
+    {"open", "ENOSPC", 1, 1, 101, 1, false, "cannot open %s for writing: No space left on device"},
+    // a folder that may not be written to
+    {"open", "EACCES", 1, 1, 5, 1, false, "cannot open %s for writing: Permission denied"},
+    // a full disk
+    {"write", "ENOSPC", 1, 1, 101, 3, false, "cannot write %s: No space left on device"},
+    // a device error
+    {"write", "EIO", 1, 1, 162, 3, false, "cannot write %s: Input/output error"},
+    // the disk found full when the file is flushed
+    {"fsync", "ENOSPC", 2, 1, 101, 4, false, "cannot flush %s to disk: No space left on device"},
+    // the file's flush
+    {"fsync", "EIO", 2, 1, 162, 4, false, "cannot flush %s to disk: Input/output error"},
+    // the folder's flush, after the rename
+    {"fsync", "EIO", 2, 2, 162, 4, true, "cannot flush %s to disk: Input/output error"},
+    // the new file's close
+    {"close", "EIO", 2, 4, 162, 5, false, "cannot close %s after writing: Input/output error"},
+    // the folder's close, after its flush: ignored
+    {"close", "EIO", 2, 5, 0, 0, false, nullptr},
+    // a target that may not be replaced
+    {"rename", "EACCES", 1, 1, 5, 6, false,
+     "cannot rename the new file over %s: Permission denied"},
+    // no room in the folder for the new name
+    {"rename", "ENOSPC", 1, 1, 101, 6, false,
+     "cannot rename the new file over %s: No space left on device"},
 };
+
+// The note on standard error after a failure: the format's %s becomes the file in DOS and
+// host form. After a save, only its first words are checked here.
+std::string NoteOn(const TempDrive& drive, const char* format, const std::string& file) {
+    if (format == nullptr) {
+        return "kelconf: saved ";
+    }
+    const std::string line = std::string("kelconf: ") + format + "\n";
+    const std::size_t at = line.find("%s");
+    return line.substr(0, at) + file + " (" + drive.Host(file).string() + ")" + line.substr(at + 2);
+}
+
+void ExpectNote(const std::string& errors, const std::string& note) {
+    if (note.back() == '\n') {
+        EXPECT_EQ(errors, note);
+    } else {
+        EXPECT_EQ(errors.substr(0, note.size()), note) << errors;
+    }
+}
 
 void ExpectEveryInjectedFaultHandled(Move move) {
     const SavedInstallation saved = SaveWithoutFault(move);
@@ -227,9 +260,10 @@ void ExpectEveryInjectedFaultHandled(Move move) {
 
             const RunResult run = RunSave(drive, move, FaultEnvironment(fault_setting));
 
-            EXPECT_EQ(run.errors, std::string("kelconf test fault: ") + fault.function + " " +
-                                      std::to_string(call) + " fails with " + fault.error_name +
-                                      "\n");
+            ExpectNote(run.errors,
+                       std::string("kelconf test fault: ") + fault.function + " " +
+                           std::to_string(call) + " fails with " + fault.error_name + "\n" +
+                           NoteOn(drive, fault.note, TargetOf(move) + kWriteOrder[file]));
             char location[16];
             std::snprintf(location, sizeof location, "%04X:%04X", kWriteServices[file], fault.step);
             ExpectOutcome(drive, run, before, saved, move,
@@ -268,6 +302,7 @@ struct ObstacleCase {
     const char* file;
     Obstacle obstacle;
     Outcome outcome;
+    const char* note;  // as in InjectedFault
 };
 
 void ExpectObstacleHandled(Move move, const ObstacleCase& row, const SavedInstallation& saved) {
@@ -280,7 +315,7 @@ void ExpectObstacleHandled(Move move, const ObstacleCase& row, const SavedInstal
 
     const RunResult run = RunSave(drive, move);
 
-    EXPECT_EQ(run.errors, "");
+    ExpectNote(run.errors, NoteOn(drive, row.note, name));
     ExpectOutcome(drive, run, before, saved, move, row.outcome);
 }
 
@@ -288,9 +323,18 @@ TEST(SavingFaults, AReadOnlyFileInPlaceIsRefusedWhereItIsOpened) {
     // The images are opened for writing when they are loaded, so a read-only one ends the
     // program before the menu; the command file is only read, and its write fails.
     const ObstacleCase cases[] = {
-        {"KEL.COM", Obstacle::kReadOnlyFile, {5, "0001:0001", 0, false}},
-        {"MAIN.KEL", Obstacle::kReadOnlyFile, {5, "0001:0001", 0, false}},
-        {"KEL.CFG", Obstacle::kReadOnlyFile, {5, "0004:0001", 1}},
+        {"KEL.COM",
+         Obstacle::kReadOnlyFile,
+         {5, "0001:0001", 0, false},
+         "cannot open %s for reading: it is read-only"},
+        {"MAIN.KEL",
+         Obstacle::kReadOnlyFile,
+         {5, "0001:0001", 0, false},
+         "cannot open %s for reading: it is read-only"},
+        {"KEL.CFG",
+         Obstacle::kReadOnlyFile,
+         {5, "0004:0001", 1},
+         "cannot open %s for writing: it is read-only"},
     };
     const SavedInstallation saved = SaveWithoutFault(Move::kInPlace);
     for (const ObstacleCase& row : cases) {
@@ -300,12 +344,28 @@ TEST(SavingFaults, AReadOnlyFileInPlaceIsRefusedWhereItIsOpened) {
 
 TEST(SavingFaults, AReadOnlyFileOrAFolderAtTheNewPlaceStopsTheMoveAndErasesNothing) {
     const ObstacleCase cases[] = {
-        {"KEL.COM", Obstacle::kReadOnlyFile, {5, "0002:0001", 0}},
-        {"KEL.CFG", Obstacle::kReadOnlyFile, {5, "0004:0001", 1}},
-        {"MAIN.KEL", Obstacle::kReadOnlyFile, {}},  // its read-only attribute is cleared first
-        {"KEL.COM", Obstacle::kFolder, {5, "0002:0001", 0}},
-        {"KEL.CFG", Obstacle::kFolder, {5, "0004:0001", 1}},
-        {"MAIN.KEL", Obstacle::kFolder, {5, "0002:0001", 2}},
+        {"KEL.COM",
+         Obstacle::kReadOnlyFile,
+         {5, "0002:0001", 0},
+         "cannot open %s for writing: it is read-only"},
+        {"KEL.CFG",
+         Obstacle::kReadOnlyFile,
+         {5, "0004:0001", 1},
+         "cannot open %s for writing: it is read-only"},
+        // its read-only attribute is cleared first
+        {"MAIN.KEL", Obstacle::kReadOnlyFile, {}, nullptr},
+        {"KEL.COM",
+         Obstacle::kFolder,
+         {5, "0002:0001", 0},
+         "cannot open %s for writing: a folder is in the way"},
+        {"KEL.CFG",
+         Obstacle::kFolder,
+         {5, "0004:0001", 1},
+         "cannot open %s for writing: a folder is in the way"},
+        {"MAIN.KEL",
+         Obstacle::kFolder,
+         {5, "0002:0001", 2},
+         "cannot open %s for writing: a folder is in the way"},
     };
     for (const Move move : {Move::kOtherDrive, Move::kSameDrive}) {
         const SavedInstallation saved = SaveWithoutFault(move);

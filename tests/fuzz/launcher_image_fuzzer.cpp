@@ -9,6 +9,7 @@
 #include "fuzz_drive.h"
 #include "install/launcher_image.h"
 #include "installation_checks.h"
+#include "platform/bounded_text.h"
 #include "support/typed_console.h"
 
 namespace {

@@ -119,6 +119,19 @@ TEST(SettingsSlots, AnEmptyEditorCommandIsOneNul) {
     EXPECT_EQ(EditorText(main_image), "");
 }
 
+TEST(ExtensionSlots, AreTheFourBytesOfEachSlotOfTheTenThatTheImageHolds) {
+    MainImage main_image;
+    main_image.bytes = MakeDemoMainImage({});
+    EXPECT_EQ(ExtensionSlotText(main_image, 0), "ZIP ");
+    EXPECT_EQ(ExtensionSlotText(main_image, 1), "ARJ ");
+    EXPECT_EQ(ExtensionSlotText(main_image, 9).size(), 4u);
+    EXPECT_EQ(ExtensionSlotText(main_image, -1), "");
+    EXPECT_EQ(ExtensionSlotText(main_image, 10), "");
+    main_image.bytes.resize(kExtensionTableOffset + 2 * kExtensionSlotSize - 1);
+    EXPECT_EQ(ExtensionSlotText(main_image, 0), "ZIP ");
+    EXPECT_EQ(ExtensionSlotText(main_image, 1), "");
+}
+
 TEST(MainImageFile, IsReadWholeAndWrittenBackByteForByte) {
     TempDrive drive('C');
     DemoOptions options;

@@ -53,13 +53,18 @@ struct ScriptedConsole {
     Console console;
 };
 
-int ProgramEndStatus(Console& console) {
+// How reading a line ended the program; a status of -1 when it did not.
+ProgramEnd ProgramEndOf(Console& console) {
     try {
         ReadLine(console, kTypedLineLimit);
     } catch (const ProgramEnd& end) {
-        return end.exit_status;
+        return end;
     }
-    return -1;
+    return {-1, false};
+}
+
+int ProgramEndStatus(Console& console) {
+    return ProgramEndOf(console).exit_status;
 }
 
 }  // namespace
@@ -156,7 +161,9 @@ TEST(ConsoleReadLine, ReadChoiceCharGivesTheFirstCharacterOr13) {
 TEST(ConsoleReadLine, TheBreakKeyShowsCaretCAndEndsWith255) {
     ScriptedConsole scripted({'a', kKeyBreak, 'b', kKeyEnter});
     WriteText(scripted.console, "Choice: ");
-    EXPECT_EQ(ProgramEndStatus(scripted.console), 255);
+    const ProgramEnd end = ProgramEndOf(scripted.console);
+    EXPECT_EQ(end.exit_status, 255);
+    EXPECT_FALSE(end.end_of_input);
     EXPECT_EQ(scripted.front_end.transcribed, "Choice: ^C\r\n");
     EXPECT_EQ(ScreenRowText(scripted.console, 1).substr(0, 12), "Choice: a^C ");
     EXPECT_TRUE(scripted.front_end.echoed.empty());
@@ -185,7 +192,9 @@ TEST(ConsoleReadLine, APendingBreakIsNoticedAtOutputAndAtInput) {
 TEST(ConsoleReadLine, TheEndOfInputEndsWith255WritingNothing) {
     ScriptedConsole scripted(KeysOf("ab"));
     WriteText(scripted.console, "Name: ");
-    EXPECT_EQ(ProgramEndStatus(scripted.console), 255);
+    const ProgramEnd end = ProgramEndOf(scripted.console);
+    EXPECT_EQ(end.exit_status, 255);
+    EXPECT_TRUE(end.end_of_input);
     EXPECT_EQ(scripted.front_end.transcribed, "Name: ");
     EXPECT_TRUE(scripted.front_end.echoed.empty());
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,36 +36,99 @@ void MakeReadOnly(const fs::path& path) {
 
 }  // namespace
 
-TEST(ReadByteImage, ReadsUpToTheCapacity) {
+// The buffer is sized to the file, not to the capacity: a small file read with a
+// large capacity must not hold the capacity in memory.
+TEST(ReadByteImage, ReadsUpToTheCapacityIntoABufferOfTheFilesSize) {
     TempDrive drive('C');
     drive.WriteFile("C:\\KEL\\KEL.COM", "0123456789");
-    const ByteImageRead cut = ReadByteImage(drive.view(), "C:\\KEL\\KEL.COM", 4);
-    EXPECT_FALSE(Failed(cut.failure));
-    EXPECT_EQ(cut.bytes, Bytes("0123"));
-    const ByteImageRead whole = ReadByteImage(drive.view(), "c:\\kel\\kel.com", 11);
-    EXPECT_EQ(whole.bytes, Bytes("0123456789"));
+    drive.WriteFile("C:\\KEL\\EMPTY.COM", "");
+    struct Case {
+        const char* path;
+        std::size_t capacity;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"C:\\KEL\\KEL.COM", 4, "0123"},
+        {"C:\\KEL\\KEL.COM", 10, "0123456789"},
+        {"c:\\kel\\kel.com", 11, "0123456789"},
+        {"C:\\KEL\\KEL.COM", 1024 * 1024, "0123456789"},
+        {"C:\\KEL\\KEL.COM", 0, ""},
+        {"C:\\KEL\\EMPTY.COM", 1024 * 1024, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " up to " + std::to_string(c.capacity));
+        const ByteImageRead read = ReadByteImage(drive.view(), c.path, c.capacity);
+        EXPECT_FALSE(Failed(read.failure));
+        EXPECT_EQ(read.bytes, Bytes(c.bytes));
+        EXPECT_LE(read.bytes.capacity(), 11u);
+    }
 }
 
-TEST(ReadByteImage, FailsWithTheDosNumberAndWhere) {
+// A file can hold more than its length said when it was opened: one that grew since,
+// or one whose host shows no length at all, as /proc/self/comm (length 0).
+TEST(ReadByteImage, ReadsPastTheLengthShownAtOpening) {
+    DosView view;
+    MapDrive(view, 'P', "/proc/self");
+    std::ifstream in("/proc/self/comm", std::ios::binary);
+    const std::vector<std::uint8_t> comm{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    ASSERT_EQ(fs::file_size("/proc/self/comm"), 0u);
+    ASSERT_GT(comm.size(), 4u);
+    EXPECT_EQ(ReadByteImage(view, "P:\\COMM", 1024).bytes, comm);
+    EXPECT_EQ(ReadByteImage(view, "P:\\COMM", 3).bytes,
+              std::vector<std::uint8_t>(comm.begin(), comm.begin() + 3));
+}
+
+// The failure names the file in full in DOS and host form (the host form only where its
+// folder exists) and says why, in the host's words or in kelconf's for its own refusals.
+TEST(ReadByteImage, FailsWithTheDosNumberWhereAndWhy) {
     TempDrive drive('C');
     drive.WriteFile("C:\\KEL\\LOCKED.COM", "x");
     MakeReadOnly(drive.Host("C:\\KEL\\LOCKED.COM"));  // refused even though tests run as root
     drive.MakeFolder("C:\\KEL\\FOLDER.COM");
+    ASSERT_EQ(ChangeDirectory(drive.view(), "C:\\KEL"), 0);
+    const std::string kel = drive.Host("C:\\KEL").string();
     struct Case {
         const char* path;
         int error_number;
+        std::string dos_path;
+        std::string host_path;
+        std::string reason;
     };
     const Case cases[] = {
-        {"C:\\KEL\\LOCKED.COM", 5}, {"C:\\KEL\\FOLDER.COM", 5}, {"C:\\KEL\\MISSING.COM", 2},
-        {"C:\\NONE\\KEL.COM", 3},   {"E:\\KEL.COM", 3},
+        {"locked.com", 5, "C:\\KEL\\LOCKED.COM", kel + "/LOCKED.COM", "it is read-only"},
+        {"C:\\KEL\\FOLDER.COM", 5, "C:\\KEL\\FOLDER.COM", kel + "/FOLDER.COM",
+         "a folder is in the way"},
+        {"C:\\KEL\\MISSING.COM", 2, "C:\\KEL\\MISSING.COM", kel + "/MISSING.COM",
+         "it does not exist"},
+        {"C:\\NONE\\KEL.COM", 3, "C:\\NONE\\KEL.COM", "", "a folder on its way does not exist"},
+        {"E:\\KEL.COM", 3, "E:\\KEL.COM", "", "its drive is not mapped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const ByteImageRead read = ReadByteImage(drive.view(), c.path, 10);
         EXPECT_EQ(read.failure.error_number, c.error_number);
         EXPECT_EQ(read.failure.location, "0001:0001");
+        EXPECT_EQ(read.failure.service, FileService::kReadByteImage);
+        EXPECT_EQ(read.failure.step, HostStep::kOpen);
+        EXPECT_EQ(read.failure.dos_path, c.dos_path);
+        EXPECT_EQ(read.failure.host_path, c.host_path);
+        EXPECT_EQ(read.failure.reason, c.reason);
         EXPECT_TRUE(read.bytes.empty());
     }
+}
+
+TEST(ReadByteImage, AViewThatOnlyReadsReadsAReadOnlyFileButNoFolder) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\KEL\\LOCKED.COM", "locked");
+    MakeReadOnly(drive.Host("C:\\KEL\\LOCKED.COM"));
+    drive.MakeFolder("C:\\KEL\\FOLDER.COM");
+    drive.view().reads_only = true;
+
+    const ByteImageRead locked = ReadByteImage(drive.view(), "C:\\KEL\\LOCKED.COM", 10);
+    EXPECT_FALSE(Failed(locked.failure));
+    EXPECT_EQ(locked.bytes, Bytes("locked"));
+    EXPECT_EQ(ReadByteImage(drive.view(), "C:\\KEL\\FOLDER.COM", 10).failure.error_number, 5);
 }
 
 TEST(ReadTextLines, LinesEndAtCarriageReturnOrLineFeed) {
@@ -165,6 +230,8 @@ TEST(WriteByteImage, ReadOnlyTargetFailsAndStaysWhole) {
     const IoFailure failure = WriteByteImage(drive.view(), "C:\\MAIN.KEL", Bytes("new"));
     EXPECT_EQ(failure.error_number, 5);
     EXPECT_EQ(failure.location, "0002:0001");
+    EXPECT_EQ(failure.host_path, drive.Host("C:\\MAIN.KEL").string());
+    EXPECT_EQ(failure.reason, "it is read-only");
     EXPECT_EQ(drive.ReadFile("C:\\MAIN.KEL"), Bytes("old contents"));
     EXPECT_EQ(HostNames(drive.Root('C')), std::vector<std::string>{"MAIN.KEL"});
 }
@@ -175,18 +242,20 @@ TEST(WriteByteImage, FailsWhereNoFileCanBe) {
     struct Case {
         const char* path;
         int error_number;
+        const char* reason;
     };
     const Case cases[] = {
-        {"C:\\KEL\\MAIN.KEL", 5},  // a folder
-        {"C:\\NONE\\MAIN.KEL", 3},
-        {"C:\\KEL\\BAD NAME.KEL", 3},
-        {"E:\\MAIN.KEL", 3},
+        {"C:\\KEL\\MAIN.KEL", 5, "a folder is in the way"},
+        {"C:\\NONE\\MAIN.KEL", 3, "a folder on its way does not exist"},
+        {"C:\\KEL\\BAD NAME.KEL", 3, "its name is no DOS name"},
+        {"E:\\MAIN.KEL", 3, "its drive is not mapped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const IoFailure failure = WriteTextLines(drive.view(), c.path, {"x"});
         EXPECT_EQ(failure.error_number, c.error_number);
         EXPECT_EQ(failure.location, "0004:0001");
+        EXPECT_EQ(failure.reason, c.reason);
     }
     EXPECT_EQ(HostNames(drive.Host("C:\\KEL")), std::vector<std::string>{"MAIN.KEL"});
 }

@@ -333,7 +333,11 @@ TEST(ReadOnlyDrive, RefusesEveryChangeWith5AndStillReads) {
     MapDrive(view, 'd', drive.Root('D'), true);
     ASSERT_EQ(ChangeDirectory(view, "D:\\KEL"), 0);
 
-    EXPECT_EQ(WriteByteImage(view, "KEL.COM", {'n', 'e', 'w'}).location, "0002:0001");
+    const IoFailure refused = WriteByteImage(view, "KEL.COM", {'n', 'e', 'w'});
+    EXPECT_EQ(refused.location, "0002:0001");
+    EXPECT_EQ(refused.dos_path, "D:\\KEL\\KEL.COM");
+    EXPECT_EQ(refused.host_path, host.string());
+    EXPECT_EQ(refused.reason, "its drive is read-only");
     EXPECT_EQ(WriteByteImage(view, "D:\\KEL\\NEW.COM", {'n'}).error_number, 5);
     EXPECT_EQ(WriteTextLines(view, "D:\\KEL\\KEL.CFG", {"new"}).location, "0004:0001");
     EXPECT_EQ(MakeDirectory(view, "D:\\KEL\\NEW"), 5);

@@ -71,6 +71,7 @@ TEST(ReplaceHostFile, WriteFailingMidwayLeavesTheOldFileAndNoTemporary) {
     }
     EXPECT_EQ(failure.error_number, 101);
     EXPECT_EQ(failure.location, "0002:0003");
+    EXPECT_EQ(failure.reason, "File too large");  // the host's words for EFBIG
     EXPECT_EQ(
         drive.ReadFile("C:\\MAIN.KEL"),
         std::vector<std::uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));

@@ -31,7 +31,8 @@ class KelconfSession {
                    const RunOptions& options = {});
     // Started with exactly these arguments in the host folder. The environment is the
     // test's own without its KELCONF_ variables, HOME and XDG_CONFIG_HOME, an entry given
-    // replacing one of the same name; SIGINT and SIGPIPE reach the program unblocked, with their default actions.
+    // replacing one of the same name; SIGINT and SIGPIPE reach the program unblocked, with their
+    // default actions.
     KelconfSession(const std::vector<std::string>& arguments, const std::string& host_folder,
                    const std::vector<std::string>& environment = {});
     ~KelconfSession();

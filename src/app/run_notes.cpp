@@ -1,0 +1,147 @@
+#include "app/run_notes.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr const char* kPrefix = "kelconf: ";
+
+// C:\KEL\KEL.COM gives C:\KEL\ and KEL.COM.
+std::string DosFolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
+std::string DosNameOf(const std::string& path) {
+    return path.substr(path.rfind('\\') + 1);
+}
+
+std::string HostFolderOf(const std::string& host_path) {
+    return host_path.empty() ? std::string()
+                             : std::filesystem::path(host_path).parent_path().string();
+}
+
+// "C:\KEL\ (/home/u/dos/KEL)", or the DOS form alone when there is no host form.
+std::string Placed(const std::string& dos, const std::string& host) {
+    return Cp437ToUtf8(dos) + (host.empty() ? "" : " (" + host + ")");
+}
+
+// "A", "A and B", "A, B and C".
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t at = 0; at < names.size(); ++at) {
+        if (at > 0) {
+            list += at + 1 == names.size() ? " and " : ", ";
+        }
+        list += Cp437ToUtf8(names[at]);
+    }
+    return list;
+}
+
+struct FolderOfFiles {
+    std::string dos;
+    std::string host;
+    std::vector<std::string> names;
+};
+
+// The files by folder, each folder where its first file stands.
+std::vector<FolderOfFiles> GroupedByFolder(const std::vector<NotedFile>& files) {
+    std::vector<FolderOfFiles> folders;
+    for (const NotedFile& file : files) {
+        const std::string dos = DosFolderOf(file.dos_path);
+        auto folder = std::find_if(folders.begin(), folders.end(),
+                                   [&](const FolderOfFiles& seen) { return seen.dos == dos; });
+        if (folder == folders.end()) {
+            folder = folders.insert(folders.end(), {dos, HostFolderOf(file.host_path), {}});
+        }
+        folder->names.push_back(DosNameOf(file.dos_path));
+    }
+    return folders;
+}
+
+void AddFolderLines(std::vector<std::string>& lines, const char* done,
+                    const std::vector<NotedFile>& files) {
+    for (const FolderOfFiles& folder : GroupedByFolder(files)) {
+        lines.push_back(kPrefix + std::string(done) + Listed(folder.names) + " in " +
+                        Placed(folder.dos, folder.host));
+    }
+}
+
+bool WasErased(const SaveNotes& notes, const std::string& dos_path) {
+    return std::any_of(notes.erased.begin(), notes.erased.end(),
+                       [&](const NotedFile& file) { return file.dos_path == dos_path; });
+}
+
+// A launcher found outside the KEL directory was not written, so it still points KEL at
+// the old settings, unless the move erased it.
+bool LauncherLeftBehind(const SaveNotes& notes) {
+    const std::string& found = notes.launcher_found.dos_path;
+    return !found.empty() && DosFolderOf(found) != notes.directory_dos && !WasErased(notes, found);
+}
+
+// How a failed step is told, around the file's name.
+struct StepWords {
+    const char* before;
+    const char* after;
+};
+
+StepWords WordsOf(HostStep step, bool writing) {
+    switch (step) {
+        case HostStep::kOpen:
+            return {"cannot open ", writing ? " for writing" : " for reading"};
+        case HostStep::kRead:
+            return {"cannot read ", ""};
+        case HostStep::kWrite:
+            return {"cannot write ", ""};
+        case HostStep::kFlush:
+            return {"cannot flush ", " to disk"};
+        case HostStep::kClose:
+            return {"cannot close ", writing ? " after writing" : " after reading"};
+        case HostStep::kRename:
+            return {"cannot rename the new file over ", ""};
+        default:
+            return {writing ? "cannot write " : "cannot read ", ""};
+    }
+}
+
+bool IsWriting(FileService service) {
+    return service == FileService::kWriteByteImage || service == FileService::kWriteTextLines;
+}
+
+}  // namespace
+
+std::vector<std::string> SaveNoteLines(const SaveNotes& notes) {
+    std::vector<std::string> lines;
+    AddFolderLines(lines, "saved ", notes.written);
+    if (notes.moved) {
+        AddFolderLines(lines, "erased the old ", notes.erased);
+        lines.push_back(kPrefix + std::string("KEL now starts from ") +
+                        Placed(notes.directory_dos, notes.directory_host) +
+                        ", which the DOS PATH (or the emulator's autoexec) must name");
+        lines.push_back(kPrefix + std::string("an emulator that caches folder listings must "
+                                              "rescan them first (in DOSBox: RESCAN)"));
+    }
+    if (LauncherLeftBehind(notes)) {
+        const std::string& found = notes.launcher_found.dos_path;
+        lines.push_back(kPrefix + std::string("KEL.COM was found in ") +
+                        Placed(DosFolderOf(found), HostFolderOf(notes.launcher_found.host_path)) +
+                        ", and the copy there still holds the old settings");
+    }
+    return lines;
+}
+
+std::string FailureNoteLine(const IoFailure& failure) {
+    const StepWords words = WordsOf(failure.step, IsWriting(failure.service));
+    std::string line = kPrefix + std::string(words.before) +
+                       Placed(failure.dos_path, failure.host_path) + words.after;
+    if (!failure.reason.empty()) {
+        line += ": " + failure.reason;
+    }
+    return line;
+}
+
+std::string EndOfInputNoteLine() {
+    return std::string(kPrefix) + "end of input";
+}

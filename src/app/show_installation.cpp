@@ -1,0 +1,32 @@
+#include "app/show_installation.h"
+
+#include <ostream>
+
+#include "app/dos_view_setup.h"
+#include "app/show_report.h"
+#include "app/show_report_json.h"
+#include "app/show_report_text.h"
+
+namespace {
+
+constexpr int kInstallationNotUsable = 1;
+
+}  // namespace
+
+int ShowInstallation(const HostOptions& options, const std::filesystem::path& working_directory,
+                     std::ostream& out, std::ostream& errors) {
+    DosView view = MakeDosView(options, working_directory);
+    view.reads_only = true;
+    const ShowGathering gathering = GatherShowReport(options, view);
+    if (Failed(gathering.failure)) {
+        errors << RuntimeErrorLine(gathering.failure) << '\n';
+        return gathering.failure.error_number;
+    }
+    if (!gathering.found) {
+        errors << gathering.message;
+        return kInstallationNotUsable;
+    }
+    out << (options.show == ShowMode::kJson ? ShowReportJson(gathering.report)
+                                            : ShowReportText(gathering.report));
+    return 0;
+}

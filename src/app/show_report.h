@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/host_options.h"
+#include "install/main_image.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_view.h"
+
+// What kelconf sees of an installation, for the report of --show. Every text is UTF-8:
+// DOS text is taken from code page 437, host folders and paths are as the host names them.
+
+struct ShownFile {
+    std::string_view name;  // "KEL.COM", "MAIN.KEL" or "KEL.CFG"
+    std::string dos;        // the full DOS path it was found at
+    std::string host;       // the host path of that file
+};
+
+struct ShownColour {
+    std::string_view name;  // as the colour dialogue asks for it
+    std::uint8_t value = 0;
+};
+
+struct ShownArchiver {
+    std::string extension;  // without the slot's trailing blanks
+    std::string extract;    // the three commands with their keywords, as the dialogue shows them
+    std::string second;
+    std::string third;
+    bool file_list = false;  // the third command is empty
+};
+
+struct ShowReport {
+    std::vector<HostDrive> drives;
+    std::string path;               // the DOS PATH
+    std::string current_directory;  // "C:\KEL"
+    std::array<ShownFile, 3> files;
+    std::string kel_directory;  // with its trailing backslash
+    std::string editor;
+    std::array<ShownColour, kColourCount> colours;
+    std::uint8_t display_options = 0;      // the byte as KEL.COM holds it
+    std::vector<ShownArchiver> archivers;  // in table order
+};
+
+struct ShowGathering {
+    bool found = false;   // the report is complete
+    std::string message;  // otherwise: the message of a normal run on the missing or damaged file
+    IoFailure failure;    // or the read that failed
+    ShowReport report;
+};
+
+// Finds and loads the installation as a normal run does, writing nothing anywhere.
+ShowGathering GatherShowReport(const HostOptions& options, const DosView& view);

@@ -1,0 +1,86 @@
+#include "app/show_report_json.h"
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "install/launcher_image.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kSortOrderNames[kSortOrderCount] = {"name", "extension", "size", "time",
+                                                               "none"};
+
+Json DrivesJson(const ShowReport& report) {
+    Json drives = Json::array();
+    for (const HostDrive& drive : report.drives) {
+        drives.push_back({{"letter", std::string(1, drive.letter)},
+                          {"folder", drive.folder},
+                          {"read_only", drive.read_only},
+                          {"from", drive.from}});
+    }
+    return drives;
+}
+
+Json FilesJson(const ShowReport& report) {
+    Json files = Json::object();
+    for (const ShownFile& file : report.files) {
+        files[std::string(file.name)] = {{"dos", file.dos}, {"host", file.host}};
+    }
+    return files;
+}
+
+Json ColoursJson(const ShowReport& report) {
+    Json colours = Json::array();
+    for (const ShownColour& colour : report.colours) {
+        colours.push_back({{"name", colour.name}, {"value", colour.value}});
+    }
+    return colours;
+}
+
+// An order without a name is given as its number.
+Json SortJson(int sort_order) {
+    if (sort_order < kSortOrderCount) {
+        return kSortOrderNames[sort_order];
+    }
+    return sort_order;
+}
+
+Json DisplayOptionsJson(std::uint8_t display_options) {
+    const DisplayOptionsChoice choice = DecodeDisplayOptions(display_options);
+    return {{"value", display_options},
+            {"columns", choice.four_columns ? 4 : 2},
+            {"sort", SortJson(choice.sort_order)},
+            {"time", choice.show_time != 0},
+            {"hidden", choice.show_hidden != 0},
+            {"preserve_directory", choice.not_preserved == 0}};
+}
+
+Json ArchiversJson(const ShowReport& report) {
+    Json archivers = Json::array();
+    for (const ShownArchiver& archiver : report.archivers) {
+        archivers.push_back({{"extension", archiver.extension},
+                             {"extract", archiver.extract},
+                             {"second", archiver.second},
+                             {"third", archiver.third},
+                             {"file_list", archiver.file_list}});
+    }
+    return archivers;
+}
+
+}  // namespace
+
+std::string ShowReportJson(const ShowReport& report) {
+    Json json = Json::object();
+    json["drives"] = DrivesJson(report);
+    json["path"] = report.path;
+    json["current_directory"] = report.current_directory;
+    json["files"] = FilesJson(report);
+    json["kel_directory"] = report.kel_directory;
+    json["editor"] = report.editor;
+    json["colours"] = ColoursJson(report);
+    json["display_options"] = DisplayOptionsJson(report.display_options);
+    json["archivers"] = ArchiversJson(report);
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/show_report.h"
+#include "app/show_report_text.h"
+#include "support/installation_fixture.h"
+#include "support/run_kelconf.h"
+
+// g++ says __SANITIZE_ADDRESS__, clang __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KELCONF_ADDRESS_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELCONF_ADDRESS_SANITIZED
+#endif
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kInstallationFiles[] = {"KEL.COM", "MAIN.KEL", "KEL.CFG"};
+
+RunResult RunShow(const TempDrive& drive, const char* show = "--show",
+                  std::vector<std::string> environment = {}) {
+    return RunKelconf(drive, "C:\\KEL", "",
+                      {.path_variable = "C:\\TOOLS",
+                       .extra_arguments = {show},
+                       .environment = std::move(environment)});
+}
+
+// The preloaded library makes one host call fail; its calls are counted across the run.
+std::vector<std::string> FaultEnvironment(const std::string& fault) {
+    std::vector<std::string> environment = {"LD_PRELOAD=" KELCONF_FAULT_INJECTION,
+                                            "KELCONF_TEST_FAULT=" + fault};
+#ifdef KELCONF_ADDRESS_SANITIZED
+    const char* options = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") +
+                          ":verify_asan_link_order=0");
+#endif
+    return environment;
+}
+
+TEST(ShowRun, ReportsAReadOnlyInstallationAndWritesNothing) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    for (const char* name : kInstallationFiles) {
+        ::chmod(drive.Host(std::string("C:\\KEL\\") + name).c_str(), 0444);
+    }
+    const HostTree before = ReadHostTree(drive, "C");
+
+    const RunResult text = RunShow(drive);
+    const RunResult json_run = RunShow(drive, "--show=json");
+
+    EXPECT_EQ(text.exit_status, 0);
+    EXPECT_EQ(text.errors, "");
+    HostOptions options;
+    options.drives = {{'C', fs::canonical(drive.Root('C')).string(), false, "--drive"}};
+    DosView view = drive.view();
+    view.path_variable = "C:\\TOOLS";
+    view.reads_only = true;
+    ASSERT_EQ(ChangeDirectory(view, "C:\\KEL"), 0);
+    const ShowGathering gathering = GatherShowReport(options, view);
+    ASSERT_TRUE(gathering.found);
+    EXPECT_EQ(text.transcript, ShowReportText(gathering.report));
+
+    EXPECT_EQ(json_run.exit_status, 0);
+    EXPECT_EQ(json_run.errors, "");
+    const json shown = json::parse(json_run.transcript);
+    EXPECT_EQ(shown["path"], "C:\\TOOLS");
+    EXPECT_EQ(shown["archivers"].size(), 2u);
+
+    EXPECT_EQ(ReadHostTree(drive, "C"), before);
+    // A normal run opens the launcher for writing as well, and is refused.
+    EXPECT_EQ(RunKelconf(drive, "C:\\KEL", "q\n").exit_status, 5);
+}
+
+TEST(ShowRun, TakesTheDrivesPathAndDirectoryFromAnEmulatorConfiguration) {
+    TempDrive drive('C');
+    drive.AddDrive('D');
+    drive.AddDrive('W');
+    WriteInstallation(drive, "D:\\KEL");
+    const fs::path work = drive.Root('W');
+    std::ofstream(work / "dosbox.conf")
+        << "[autoexec]\nmount c \"" << drive.Root('C').string() << "\"\nmount d "
+        << drive.Root('D').string() << " -t cdrom\nd:\ncd \\kel\nset path=c:\\tools\n";
+
+    const RunResult run =
+        RunKelconfWith({"--dosbox-conf", "dosbox.conf", "--show=json"}, work.string(), "");
+
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    const json shown = json::parse(run.transcript);
+    EXPECT_EQ(shown["drives"], (json{{{"letter", "C"},
+                                      {"folder", fs::canonical(drive.Root('C')).string()},
+                                      {"read_only", false},
+                                      {"from", "dosbox.conf:2"}},
+                                     {{"letter", "D"},
+                                      {"folder", fs::canonical(drive.Root('D')).string()},
+                                      {"read_only", true},
+                                      {"from", "dosbox.conf:3"}}}));
+    EXPECT_EQ(shown["path"], "c:\\tools");  // as the autoexec set it
+    EXPECT_EQ(shown["current_directory"], "D:\\KEL");
+    EXPECT_EQ(
+        shown["files"]["MAIN.KEL"],
+        (json{{"dos", "D:\\KEL\\MAIN.KEL"}, {"host", drive.Host("D:\\KEL\\MAIN.KEL").string()}}));
+}
+
+// The message that a normal run shows as its whole transcript goes to standard error.
+TEST(ShowRun, AMissingOrDamagedFileEndsWith1AndTheMessageOfANormalRun) {
+    const struct {
+        const char* file;
+        bool remove;  // else damaged
+    } cases[] = {
+        {"KEL.COM", true},
+        {"MAIN.KEL", true},
+        {"KEL.CFG", true},
+        {"MAIN.KEL", false},  // a last index above 9
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.remove ? " missing" : " damaged"));
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+        const std::string path = std::string("C:\\KEL\\") + c.file;
+        if (c.remove) {
+            fs::remove(drive.Host(path));
+        } else {
+            drive.WriteFile(path, std::string(300, 'x'));
+        }
+        const RunResult normal = RunKelconf(drive, "C:\\KEL", "", {.path_variable = "C:\\TOOLS"});
+        ASSERT_EQ(normal.exit_status, 0);
+        ASSERT_NE(normal.transcript.find(fs::path(c.file).filename().string()), std::string::npos);
+
+        for (const char* show : {"--show", "--show=json"}) {
+            const RunResult run = RunShow(drive, show);
+            EXPECT_EQ(run.exit_status, 1) << show;
+            EXPECT_EQ(run.transcript, "") << show;
+            EXPECT_EQ(run.errors, normal.transcript) << show;
+        }
+    }
+}
+
+// Discovery closes each file it read: the first close is the launcher's, the third the
+// command file's.
+TEST(ShowRun, AFailedReadEndsWithItsDosNumberAndTheRuntimeError) {
+    const struct {
+        const char* fault;
+        const char* runtime_error;
+    } cases[] = {
+        {"close:1:EIO", "Runtime error 162 at 0001:0005.\n"},
+        {"close:3:EIO", "Runtime error 162 at 0003:0005.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+
+        const RunResult run = RunShow(drive, "--show", FaultEnvironment(c.fault));
+
+        EXPECT_EQ(run.exit_status, 162);
+        EXPECT_EQ(run.transcript, "");
+        const std::string errors = run.errors;
+        EXPECT_EQ(errors.substr(errors.find('\n') + 1), c.runtime_error) << errors;
+    }
+}
+
+}  // namespace
