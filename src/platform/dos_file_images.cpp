@@ -6,7 +6,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/folder_listings.h"
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/dos_errors.h"
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 
 namespace {
 

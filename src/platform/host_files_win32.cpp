@@ -8,7 +8,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/host_error_win32.h"
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 
 namespace {
 

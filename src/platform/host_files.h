@@ -8,8 +8,9 @@
 
 #include "platform/dos_errors.h"
 
-// The host calls under the DOS view. Every host failure comes back as a DOS error
-// number, made in one place (DosErrorFromErrno), with the host's reason (HostReasonOf).
+// The host calls under the DOS view: host_files_posix.cpp, host_files_win32.cpp. Every
+// host failure comes back as a DOS error number, made in one place for each host
+// (DosErrorFromErrno, DosErrorFromWindowsError), with the host's reason.
 
 enum class HostEntryKind { kMissing, kFile, kFolder, kOther };
 
@@ -38,9 +39,10 @@ struct HostFile {
     std::uint64_t size = 0;  // the length of the file when it was opened
 };
 
-// A missing name (ENOENT) is "file not found" when its folder exists, else "path not found".
+// POSIX only. A missing name (ENOENT) is "file not found" when its folder exists, else
+// "path not found".
 int DosErrorFromErrno(int host_error, const std::filesystem::path& path);
-// The host's own words for an error number, as strerror gives them.
+// POSIX only: the host's own words for an error number, as strerror gives them.
 std::string HostReasonOf(int host_error);
 
 // The reasons of the refusals that kelconf makes itself.
