@@ -118,8 +118,8 @@ void RunStartToSave(const DosView& prepared) {
     Console console;
     console.front_end = &front_end;
     DosView view = prepared;
-    const IoFailure failure = RunProgram(console, view);
-    Require(!Failed(failure), "start to save");
+    const ProgramOutcome outcome = RunProgram(console, view);
+    Require(!Failed(outcome.failure) && outcome.saved, "start to save");
 }
 
 double SecondsOf(void (*work)(BenchDrive&), BenchDrive& drive) {

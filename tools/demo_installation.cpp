@@ -11,6 +11,7 @@ constexpr std::size_t kColourTablePosition = 3;
 constexpr std::size_t kLastIndexPosition = 11;
 constexpr std::size_t kExtensionTablePosition = 12;  // four bytes per extension
 constexpr std::size_t kDirectorySlotOffset = 80;     // in the settings block
+constexpr std::size_t kSlotSize = 80;                // of the editor and the directory
 constexpr std::size_t kConfigMarkerOffset = 168;     // in the settings block
 
 // Filler that never spells a marker: the bytes cycle through values below 'A'.
@@ -27,6 +28,16 @@ void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string
     for (std::size_t i = 0; i < text.size(); ++i) {
         bytes[at + i] = static_cast<std::uint8_t>(text[i]);
     }
+}
+
+// A text of the main image's slots and its NUL; a shorter text is followed by NULs to
+// the end of the slot.
+std::string SlotText(const std::string& text) {
+    std::string slot = text + std::string(1, '\0');
+    if (slot.size() < kSlotSize) {
+        slot.resize(kSlotSize, '\0');
+    }
+    return slot;
 }
 
 void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -69,8 +80,9 @@ std::vector<std::uint8_t> MakeDemoMainImage(const DemoOptions& options) {
         PutText(bytes, kExtensionTablePosition + 4 * i, slot + " ");
     }
     const auto block = static_cast<std::size_t>(options.settings_block);
-    PutText(bytes, block, options.editor + std::string(1, '\0'));
-    PutText(bytes, block + kDirectorySlotOffset, options.data_directory + std::string(1, '\0'));
+    // kelconf clears each slot after its text when it stores one.
+    PutText(bytes, block, SlotText(options.editor));
+    PutText(bytes, block + kDirectorySlotOffset, SlotText(options.data_directory));
     PutText(bytes, block + kConfigMarkerOffset, "config");
     return bytes;
 }

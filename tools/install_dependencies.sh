@@ -16,6 +16,8 @@ command -v make >/dev/null || needed+=(make)
 
 if [ "${1:-}" != --build-only ]; then
     command -v tmux >/dev/null || needed+=(tmux)
+    # A FUSE mirror of a folder, for moving the installation onto the same folder.
+    command -v bindfs >/dev/null || needed+=(bindfs)
     [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
     # The sanitized build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
     if ! command -v clang++ >/dev/null; then

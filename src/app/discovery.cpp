@@ -47,7 +47,7 @@ Discovery Stop() {
 // names the file; a failed read ends it with the failure.
 template <typename Load>
 Discovery FindAndLoad(Console& console, const DosView& view, const Search& search,
-                      std::string& path, Load load) {
+                      std::string& path, FileAsRead& as_read, Load load) {
     const std::string found = SearchFile(view, search.name, search.search_list);
     if (found.empty()) {
         ReportMissing(console, search);
@@ -64,6 +64,7 @@ Discovery FindAndLoad(Console& console, const DosView& view, const Search& searc
         WriteLine(console, path + " " + loaded.damage);
         return Stop();
     }
+    as_read = loaded.as_read;
     return {};
 }
 
@@ -80,7 +81,7 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
     const Search launcher{
         "KEL.COM", SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")), {}};
     Discovery discovery = FindAndLoad(
-        console, view, launcher, state.launcher_path,
+        console, view, launcher, state.launcher_path, state.launcher_read,
         [&](const std::string& path) { return LoadLauncherImage(view, path, state.launcher); });
     if (discovery.outcome == DiscoveryOutcome::kStop) {
         return discovery;
@@ -93,6 +94,7 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
     const std::string search_list = SearchListFromCurrentDirectory(view, launcher_directory);
     discovery = FindAndLoad(
         console, view, {"MAIN.KEL", search_list, launcher_directory}, state.main_image_path,
+        state.main_image_read,
         [&](const std::string& path) { return LoadMainImage(view, path, state.main_image); });
     if (discovery.outcome == DiscoveryOutcome::kStop) {
         return discovery;
@@ -102,7 +104,8 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
     state.working_display_options = DisplayOptionsByte(state.launcher);
 
     return FindAndLoad(console, view, {"KEL.CFG", search_list, state.data_directory},
-                       state.command_file_path, [&](const std::string& path) {
+                       state.command_file_path, state.command_file_read,
+                       [&](const std::string& path) {
                            return LoadArchiverEntries(view, path, LastIndex(state.main_image),
                                                       state.archiver_entries);
                        });

@@ -31,7 +31,6 @@ ProgramOutcome RunProgram(Console& console, DosView& view) {
     ShowTitle(console);
     std::string notice;
     while (RunMainMenu(console, view, state, notice) == MenuExit::kSaveAndQuit) {
-        const FoundFiles found = NoteFoundFiles(view, state);
         const SaveResult saved = SaveInstallation(view, state);
         if (Failed(saved.failure)) {
             return Ended(saved.failure);
@@ -39,7 +38,7 @@ ProgramOutcome RunProgram(Console& console, DosView& view) {
         if (saved.refusal.empty()) {
             ProgramOutcome outcome;
             outcome.saved = true;
-            outcome.save_notes = NoteSave(view, state, found);
+            outcome.save_notes = NoteSave(view, state, saved);
             return outcome;
         }
         notice = saved.refusal;

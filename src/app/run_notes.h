@@ -20,7 +20,7 @@ struct SaveNotes {
     std::vector<NotedFile> written;  // in the order written
     std::vector<NotedFile> erased;   // the old copies that a move erased
     bool moved = false;
-    NotedFile launcher_found;  // where KEL.COM was found at the start
+    NotedFile launcher_found;  // KEL.COM as found at the start, when that copy stays as it was
 };
 
 std::vector<std::string> SaveNoteLines(const SaveNotes& notes);

@@ -1,13 +1,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "install/installation_state.h"
+#include "platform/dos_file_set.h"
 #include "platform/dos_view.h"
 
 struct SaveResult {
     IoFailure failure;
-    std::string refusal;  // non-empty: nothing was written, and why
+    std::string refusal;              // non-empty: nothing was written, and why
+    std::vector<PlacedFile> written;  // the three files, in the order written
+    std::vector<PlacedFile> erased;   // the old copies that a move erased
+    // The files found at the start that are other files than those written and stay as
+    // they were, such as a launcher found in another folder.
+    std::vector<PlacedFile> left_behind;
 };
 
-SaveResult SaveInstallation(DosView& view, InstallationState& state);
+// Writes the three files into the data directory, all or none, and then, when the data
+// directory dialogue has run, erases the old copies where they were found; without a
+// move, the copies found elsewhere are left behind. The state is
+// left as the dialogues made it: saving writes patched copies of the images.
+SaveResult SaveInstallation(DosView& view, const InstallationState& state);

@@ -6,6 +6,7 @@
 
 #include "platform/bounded_text.h"
 #include "platform/dos_file_images.h"
+#include "platform/dos_file_set.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int
         entry.third_command = Bounded(line[2], kTemplateCapacity);
     }
     entries = std::move(loaded);
-    return {};
+    return {{}, {}, read.as_read};
 }
 
-IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
-                              const ArchiverEntries& entries, int last_index) {
+FileToWrite ArchiverEntriesFile(const std::string& path, const ArchiverEntries& entries,
+                                int last_index) {
     std::vector<std::string> lines;
     for (int i = 0; i < EntryCount(last_index); ++i) {
         const ArchiverEntry& entry = entries[static_cast<std::size_t>(i)];
@@ -47,5 +48,10 @@ IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
         lines.push_back(entry.second_command);
         lines.push_back(entry.third_command);
     }
-    return WriteTextLines(view, path, lines);
+    return TextLinesFile(path, lines);
+}
+
+IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
+                              const ArchiverEntries& entries, int last_index) {
+    return WriteFilesTogether(view, {ArchiverEntriesFile(path, entries, last_index)}).failure;
 }

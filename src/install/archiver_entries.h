@@ -6,6 +6,7 @@
 
 #include "install/extension_count.h"
 #include "install/load_result.h"
+#include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
 
 // Placeholder codes inside a command template.
@@ -28,5 +29,8 @@ using ArchiverEntries = std::array<ArchiverEntry, kMaximumExtensions>;
 // change only when the file is read.
 LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int last_index,
                                ArchiverEntries& entries);
+// Three lines for each extension 0 to last_index, as a file of a set written together.
+FileToWrite ArchiverEntriesFile(const std::string& path, const ArchiverEntries& entries,
+                                int last_index);
 IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
                               const ArchiverEntries& entries, int last_index);

@@ -7,6 +7,7 @@
 #include "install/whole_image.h"
 #include "platform/bounded_text.h"
 #include "platform/dos_file_images.h"
+#include "platform/dos_file_set.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ LoadResult LoadLauncherImage(const DosView& view, const std::string& path,
     }
     loaded.path_slot_position = slot.position;
     launcher = std::move(loaded);
-    return {};
+    return read;
 }
 
 std::string DataDirectoryTooLong(const std::string& data_directory) {
@@ -135,6 +136,10 @@ std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice) {
                                      choice.show_hidden | choice.not_preserved);
 }
 
+FileToWrite LauncherImageFile(const std::string& path, LauncherImage launcher) {
+    return ByteImageFile(path, std::move(launcher.bytes));
+}
+
 IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher) {
-    return WriteByteImage(view, path, launcher.bytes);
+    return WriteFilesTogether(view, {LauncherImageFile(path, launcher)}).failure;
 }

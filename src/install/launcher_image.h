@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "install/load_result.h"
+#include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
 
 // KEL.COM is read whole, up to this size; a larger file is refused.
@@ -67,4 +68,6 @@ DisplayOptionsChoice DecodeDisplayOptions(std::uint8_t display_options);
 // Bit 7 means nothing and is always clear in the result.
 std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice);
 
+// The launcher image as a file of a set written together.
+FileToWrite LauncherImageFile(const std::string& path, LauncherImage launcher);
 IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher);

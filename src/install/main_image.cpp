@@ -7,6 +7,7 @@
 #include "install/whole_image.h"
 #include "platform/bounded_text.h"
 #include "platform/dos_file_images.h"
+#include "platform/dos_file_set.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ bool HoldsSlot(const MainImage& main_image, int slot_offset) {
                main_image.bytes.size();
 }
 
-// Stores the text cut to 79 characters and one NUL; the slot bytes after the NUL
-// keep their values.
+// Stores the text cut to 79 characters and fills the rest of the slot with NULs: the
+// bytes after the first NUL mean nothing to KEL, but an old longer text left there
+// could still spell the config marker.
 void StoreSlotText(MainImage& main_image, int slot_offset, const std::string& text) {
     if (!HoldsSlot(main_image, slot_offset)) {
         return;
@@ -32,7 +34,7 @@ void StoreSlotText(MainImage& main_image, int slot_offset, const std::string& te
     const std::string stored = Bounded(text, static_cast<std::size_t>(kSlotSize - 1));
     const auto first = main_image.bytes.begin() + main_image.settings_block + slot_offset;
     const auto end = std::copy(stored.begin(), stored.end(), first);
-    *end = 0;
+    std::fill(end, first + kSlotSize, 0);
 }
 
 std::string CheckExtensionTable(const std::vector<std::uint8_t>& bytes) {
@@ -93,7 +95,7 @@ LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage
     }
     loaded.settings_block = block.position;
     main_image = std::move(loaded);
-    return {};
+    return read;
 }
 
 int LastIndex(const MainImage& main_image) {
@@ -133,9 +135,15 @@ void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory
     StoreSlotText(main_image, kDirectorySlotOffset, data_directory);
 }
 
+FileToWrite MainImageFile(const std::string& path, MainImage main_image) {
+    FileToWrite file = ByteImageFile(path, std::move(main_image.bytes));
+    // A read-only, hidden or system MAIN.KEL could not be replaced; its attributes are
+    // cleared to archive only. Of them only read-only has a host form, and the new
+    // file takes its place without it.
+    file.clears_read_only = true;
+    return file;
+}
+
 IoFailure SaveMainImage(DosView& view, const std::string& path, const MainImage& main_image) {
-    // A read-only, hidden or system MAIN.KEL could not be replaced; a failure here is
-    // left for the write to report.
-    SetFileAttributes(view, path, kAttributeArchive);
-    return WriteByteImage(view, path, main_image.bytes);
+    return WriteFilesTogether(view, {MainImageFile(path, main_image)}).failure;
 }

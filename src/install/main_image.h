@@ -6,6 +6,7 @@
 
 #include "install/extension_count.h"
 #include "install/load_result.h"
+#include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
 
 // MAIN.KEL is read whole, up to this size; a larger file is refused. The config
@@ -44,7 +45,10 @@ int LastIndex(const MainImage& main_image);
 // that the image does not hold.
 std::string ExtensionSlotText(const MainImage& main_image, int index);
 std::string EditorText(const MainImage& main_image);  // up to the NUL, at most 79
+// Each slot store clears the slot's bytes after the text.
 void StoreEditorSlot(MainImage& main_image, const std::string& editor_command);
 void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory);
-// Clears read-only, hidden and system first; a failure to do so is ignored.
+// The main image as a file of a set written together. Its read-only, hidden and system
+// attributes are cleared, so a read-only target is no obstacle.
+FileToWrite MainImageFile(const std::string& path, MainImage main_image);
 IoFailure SaveMainImage(DosView& view, const std::string& path, const MainImage& main_image);

@@ -12,5 +12,5 @@ LoadResult ReadWholeImage(const DosView& view, const std::string& path, std::siz
         return DamagedLoad("is longer than " + std::to_string(limit) + " bytes");
     }
     bytes = std::move(read.bytes);
-    return {};
+    return {{}, {}, read.as_read};
 }

@@ -1,11 +1,13 @@
 #include "platform/dos_file_images.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <bit>
 #include <cstring>
+#include <utility>
 
+#include "platform/dos_file_set.h"
 #include "platform/dos_path.h"
-#include "platform/folder_listings.h"
+#include "platform/file_service.h"
 #include "platform/host_files.h"
 
 namespace {
@@ -16,55 +18,62 @@ constexpr std::uint8_t kEndOfText = 26;
 constexpr std::size_t kReadChunk = 4096;
 // How far a line may run past its capacity before the text is taken to end there.
 constexpr std::size_t kLongLineLimit = 64 * 1024;
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325;
+constexpr std::uint64_t kDigestPrime = 0x100000001b3;
+constexpr std::size_t kDigestWord = 8;
 
-// The reasons of the failures that the DOS view finds before the host is asked.
-constexpr const char* kReasonMissing = "it does not exist";
-constexpr const char* kReasonFolderMissing = "a folder on its way does not exist";
-constexpr const char* kReasonDriveMissing = "its drive is not mapped";
-constexpr const char* kReasonNoDosName = "its name is no DOS name";
-constexpr const char* kReasonReadOnlyDrive = "its drive is read-only";
-
-// The host file that a DOS path stands for, found before the file service starts.
-struct DosFileTarget {
-    std::string dos_path;  // in full
-    std::filesystem::path host;
+// A digest of bytes taken eight at a time, as they stand from the file's start, so that
+// it is the same however the reads cut the file. Each step is a bijection of the digest,
+// so a single word changed always changes it; the length is compared besides.
+struct ByteDigest {
+    std::uint64_t value = kDigestStart;
+    std::uint8_t pending[kDigestWord] = {};
+    std::size_t pending_count = 0;
 };
 
-// A host path only where the folder exists: one that stops midway would mislead.
-DosFileTarget TargetOf(const DosView& view, std::string_view path, const HostLocation& location) {
-    const bool placed =
-        location.lookup == DosLookup::kFound || location.lookup == DosLookup::kMissing;
-    return {ExpandPath(view, path), placed ? location.host : std::filesystem::path()};
+void MixWord(ByteDigest& digest, const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, kDigestWord);
+    digest.value = std::rotl((digest.value ^ word) * kDigestPrime, 29);
 }
 
-IoFailure FailureOf(FileService service, const HostFileResult& result,
-                    const DosFileTarget& target) {
-    if (!Failed(result)) {
-        return {};
+void AddToDigest(ByteDigest& digest, const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) {
+        return;
     }
-    char location[16];
-    std::snprintf(location, sizeof location, "%04X:%04X", static_cast<unsigned>(service),
-                  static_cast<unsigned>(result.step));
-    return {.error_number = result.error_number,
-            .location = location,
-            .service = service,
-            .step = result.step,
-            .dos_path = target.dos_path,
-            .host_path = target.host.string(),
-            .reason = result.reason};
+    std::size_t at = 0;
+    if (digest.pending_count > 0) {
+        at = std::min(size, kDigestWord - digest.pending_count);
+        std::memcpy(digest.pending + digest.pending_count, bytes, at);
+        digest.pending_count += at;
+        if (digest.pending_count < kDigestWord) {
+            return;
+        }
+        MixWord(digest, digest.pending);
+        digest.pending_count = 0;
+    }
+    for (; at + kDigestWord <= size; at += kDigestWord) {
+        MixWord(digest, bytes + at);
+    }
+    if (at < size) {
+        std::memcpy(digest.pending, bytes + at, size - at);
+        digest.pending_count = size - at;
+    }
 }
 
-HostFileResult LookupFailure(DosLookup lookup) {
-    switch (lookup) {
-        case DosLookup::kMissing:
-            return {kDosFileNotFound, HostStep::kOpen, kReasonMissing};
-        case DosLookup::kInvalidName:
-            return {kDosFileNotFound, HostStep::kOpen, kReasonNoDosName};
-        case DosLookup::kFolderMissing:
-            return {kDosPathNotFound, HostStep::kOpen, kReasonFolderMissing};
-        default:
-            return {kDosPathNotFound, HostStep::kOpen, kReasonDriveMissing};
+// The last bytes short of a word count as a word filled with zeros.
+std::uint64_t DigestValue(ByteDigest digest) {
+    if (digest.pending_count > 0) {
+        std::fill(digest.pending + digest.pending_count, digest.pending + kDigestWord, 0);
+        MixWord(digest, digest.pending);
     }
+    return digest.value;
+}
+
+std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes) {
+    ByteDigest digest;
+    AddToDigest(digest, bytes.data(), bytes.size());
+    return DigestValue(digest);
 }
 
 HostFileResult CheckForReading(const HostLocation& location) {
@@ -84,29 +93,12 @@ HostFileResult CheckForReading(const HostLocation& location) {
     }
 }
 
-// An existing file is replaced under its host name; a new one gets the DOS name.
-IoFailure WriteDosFile(DosView& view, FileService service, std::string_view path,
-                       const std::vector<std::uint8_t>& bytes) {
-    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-    const DosFileTarget target = TargetOf(view, path, location);
-    if (IsOnReadOnlyDrive(view, path)) {
-        return FailureOf(service, {kDosAccessDenied, HostStep::kOpen, kReasonReadOnlyDrive},
-                         target);
-    }
-    if (location.lookup != DosLookup::kFound && location.lookup != DosLookup::kMissing) {
-        HostFileResult result = LookupFailure(location.lookup);
-        result.error_number = kDosPathNotFound;
-        return FailureOf(service, result, target);
-    }
-    ForgetFolderListings(view);
-    return FailureOf(service, ReplaceHostFile(location.host, bytes), target);
-}
-
 // The buffer holds the length that the file had when opened and one byte more, which
 // shows its end without a second buffer; it grows only for a file that grew since,
 // and never beyond capacity.
 HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::uint8_t>& bytes) {
-    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.size + 1)));
+    bytes.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.status.stamp.size + 1)));
     std::size_t total = 0;
     while (total < capacity) {
         if (total == bytes.size()) {
@@ -183,7 +175,8 @@ std::size_t TakeLineBytes(TextLineReader& reader, const std::uint8_t* bytes, std
     return length;
 }
 
-void TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_t size) {
+// Gives how many of the bytes the text took: up to the byte that ended it, that one included.
+std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_t size) {
     std::size_t at = 0;
     while (at < size && !reader.ended) {
         const std::uint8_t byte = bytes[at];
@@ -193,6 +186,7 @@ void TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_
             ++at;
         } else if (byte == kEndOfText) {
             EndText(reader);
+            ++at;
         } else if (byte == kCarriageReturn || byte == kLineFeed) {
             EndLine(reader, byte);
             ++at;
@@ -200,10 +194,12 @@ void TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_
             at += TakeLineBytes(reader, bytes + at, size - at);
         }
     }
+    return at;
 }
 
-HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
+HostFileResult ReadLines(HostFile& file, TextLineReader& reader, FileAsRead& as_read) {
     std::vector<std::uint8_t> buffer(kReadChunk);
+    ByteDigest digest;
     while (!reader.ended) {
         std::size_t count = 0;
         const HostFileResult result = ReadHostFile(file, buffer.data(), buffer.size(), count);
@@ -211,10 +207,14 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
             return result;
         }
         if (count == 0) {
+            as_read.to_end = true;
             break;
         }
-        TakeTextBytes(reader, buffer.data(), count);
+        const std::size_t taken = TakeTextBytes(reader, buffer.data(), count);
+        AddToDigest(digest, buffer.data(), taken);
+        as_read.length += taken;
     }
+    as_read.digest = DigestValue(digest);
     EndText(reader);
     return {};
 }
@@ -222,7 +222,7 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader) {
 // Finds, opens, reads with read and closes the file; the first failure is the result.
 template <typename Read>
 IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view path,
-                      HostOpenMode mode, Read read) {
+                      HostOpenMode mode, FileAsRead& as_read, Read read) {
     const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     HostFile file;
     HostFileResult result = CheckForReading(location);
@@ -230,6 +230,7 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
         result = OpenHostFile(file, location.host, mode);
     }
     if (!Failed(result)) {
+        as_read.stamp = file.status.stamp;
         result = read(file);
     }
     const HostFileResult closed = CloseHostFile(file);
@@ -241,17 +242,29 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
     ByteImageRead read;
     const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
-    read.failure = ReadDosFile(view, FileService::kReadByteImage, path, mode,
-                               [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
+    read.failure =
+        ReadDosFile(view, FileService::kReadByteImage, path, mode, read.as_read,
+                    [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
     if (Failed(read.failure)) {
         read.bytes.clear();
+        return read;
     }
+    read.as_read.length = read.bytes.size();
+    read.as_read.digest = DigestOf(read.bytes);
+    read.as_read.to_end = read.bytes.size() < capacity;
     return read;
+}
+
+FileToWrite ByteImageFile(std::string_view path, std::vector<std::uint8_t> bytes) {
+    FileToWrite file;
+    file.path = path;
+    file.bytes = std::move(bytes);
+    return file;
 }
 
 IoFailure WriteByteImage(DosView& view, std::string_view path,
                          const std::vector<std::uint8_t>& bytes) {
-    return WriteDosFile(view, FileService::kWriteByteImage, path, bytes);
+    return WriteFilesTogether(view, {ByteImageFile(path, bytes)}).failure;
 }
 
 TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
@@ -260,19 +273,47 @@ TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int coun
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity;
     TextLinesRead read;
-    read.failure = ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly,
-                               [&](HostFile& file) { return ReadLines(file, reader); });
+    read.failure =
+        ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly, read.as_read,
+                    [&](HostFile& file) { return ReadLines(file, reader, read.as_read); });
     read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;
     return read;
 }
 
-IoFailure WriteTextLines(DosView& view, std::string_view path,
-                         const std::vector<std::string>& lines) {
+FileToWrite TextLinesFile(std::string_view path, const std::vector<std::string>& lines) {
     std::vector<std::uint8_t> bytes;
     for (const std::string& line : lines) {
         bytes.insert(bytes.end(), line.begin(), line.end());
         bytes.push_back(kCarriageReturn);
         bytes.push_back(kLineFeed);
     }
-    return WriteDosFile(view, FileService::kWriteTextLines, path, bytes);
+    FileToWrite file = ByteImageFile(path, std::move(bytes));
+    file.service = FileService::kWriteTextLines;
+    return file;
+}
+
+IoFailure WriteTextLines(DosView& view, std::string_view path,
+                         const std::vector<std::string>& lines) {
+    return WriteFilesTogether(view, {TextLinesFile(path, lines)}).failure;
+}
+
+bool StillAsRead(const std::filesystem::path& host, const HostEntryStatus& now,
+                 const FileAsRead& as_read) {
+    if (now.kind != HostEntryKind::kFile) {
+        return false;
+    }
+    if (now.stamp == as_read.stamp) {
+        return true;
+    }
+    // Another stamp may still hold the same bytes: a file touched, or copied back.
+    HostFile file;
+    ByteImageRead again;
+    const std::size_t wanted = as_read.length + (as_read.to_end ? 1 : 0);
+    HostFileResult result = OpenHostFile(file, host, HostOpenMode::kReadOnly);
+    if (!Failed(result)) {
+        result = ReadUpTo(file, wanted, again.bytes);
+    }
+    CloseHostFile(file);
+    return !Failed(result) && again.bytes.size() == as_read.length &&
+           DigestOf(again.bytes) == as_read.digest;
 }

@@ -15,11 +15,6 @@ constexpr unsigned long kFirstCriticalErrorCode = 19;
 constexpr unsigned long kLastCriticalErrorCode = 31;
 constexpr int kGeneralFailure = kDosFirstDeviceError + 12;
 
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-    const std::filesystem::path folder = path.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 }  // namespace
 
 int DosErrorFromWindowsError(unsigned long code, const std::filesystem::path& path) {
@@ -78,4 +73,9 @@ std::string HostReasonOfWindowsError(unsigned long code) {
         reason.pop_back();
     }
     return reason.empty() ? "error " + std::to_string(code) : reason;
+}
+
+HostFileResult FailedAtWindowsError(HostStep step, unsigned long code,
+                                    const std::filesystem::path& path) {
+    return {DosErrorFromWindowsError(code, path), step, HostReasonOfWindowsError(code)};
 }

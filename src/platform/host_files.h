@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
+#include "platform/file_stamp.h"
 
 // The host calls under the DOS view: host_files_posix.cpp, host_files_win32.cpp. Every
 // host failure comes back as a DOS error number, made in one place for each host
@@ -17,9 +18,15 @@ enum class HostEntryKind { kMissing, kFile, kFolder, kOther };
 // What the host says about one name, symbolic links followed.
 struct HostEntryStatus {
     HostEntryKind kind = HostEntryKind::kMissing;
-    bool read_only = false;  // a file with no write bit in its mode, whoever runs the program
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    // POSIX: a file with no write bit in its mode, whoever runs the program; Windows: a
+    // file with the read-only attribute.
+    bool read_only = false;
+    std::uint64_t device = 0;  // Windows: the volume's serial number
+    std::uint64_t inode = 0;   // Windows: the file index
+    std::uint32_t mode = 0;    // POSIX only: the permission bits
+    std::uint32_t owner = 0;   // POSIX only
+    std::uint32_t group = 0;   // POSIX only
+    FileStamp stamp;
 };
 
 struct HostFileResult {
@@ -36,7 +43,7 @@ enum class HostOpenMode { kReadOnly, kReadWrite };
 
 struct HostFile {
     int descriptor = -1;
-    std::uint64_t size = 0;  // the length of the file when it was opened
+    HostEntryStatus status;  // of the opened file
 };
 
 // POSIX only. A missing name (ENOENT) is "file not found" when its folder exists, else
@@ -49,6 +56,16 @@ std::string HostReasonOf(int host_error);
 inline constexpr const char* kReasonReadOnly = "it is read-only";
 inline constexpr const char* kReasonFolderInTheWay = "a folder is in the way";
 inline constexpr const char* kReasonNotAFile = "it is not a plain file";
+
+// A failed host call, with the DOS error number and the host's reason for host_error: an
+// errno on POSIX, a Windows error code (GetLastError) on Windows.
+HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path);
+// A name that kelconf will not open or replace as the file it needs (a folder, anything
+// else that is no plain file, a read-only file): 5, with kelconf's reason.
+HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry);
+
+// The folder that holds path ("." for a bare name).
+std::filesystem::path FolderOf(const std::filesystem::path& path);
 
 HostEntryStatus StatHostEntry(const std::filesystem::path& path);
 bool IsHostFolder(const std::filesystem::path& path);
@@ -66,12 +83,6 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
                             std::size_t& count);
 HostFileResult CloseHostFile(HostFile& file);
-
-// Replaces the file at path (or the file a symbolic link there names) with exactly
-// these bytes, or leaves it as it was: the bytes go into a new file beside it, which
-// is flushed to disk and renamed over it. A replaced file keeps its mode and owner.
-HostFileResult ReplaceHostFile(const std::filesystem::path& path,
-                               const std::vector<std::uint8_t>& bytes);
 
 int MakeHostFolder(const std::filesystem::path& path);
 // Removes a file; a read-only file is refused with 5, as DOS refuses it.

@@ -12,36 +12,37 @@
 
 namespace {
 
-constexpr int kMostTemporaryNamesTried = 100;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kMostBytesPerCall = 1u << 20;
+// File times count 100 ns from 1601.
+constexpr std::int64_t kNanosecondsPerFileTimeTick = 100;
 
-HostFileResult FailedAt(HostStep step, DWORD code, const std::filesystem::path& path) {
-    return {DosErrorFromWindowsError(code, path), step, HostReasonOfWindowsError(code)};
+std::int64_t NanosecondsOf(DWORD high, DWORD low) {
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(high) << 32) | low;
+    return static_cast<std::int64_t>(ticks) * kNanosecondsPerFileTimeTick;
 }
 
-// A name that kelconf will not open as the file it needs, whatever the host would allow.
-HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
-    const char* reason = kReasonNotAFile;
-    if (entry.kind == HostEntryKind::kFolder) {
-        reason = kReasonFolderInTheWay;
-    } else if (entry.kind == HostEntryKind::kFile && entry.read_only) {
-        reason = kReasonReadOnly;
+// The time of the last change to the file's data or attributes; 0 where the host keeps none.
+std::int64_t ChangeTimeOf(HANDLE handle) {
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        return 0;
     }
-    return {kDosAccessDenied, step, reason};
+    return basic.ChangeTime.QuadPart * kNanosecondsPerFileTimeTick;
 }
 
 // The one reading of an open handle: a disk file or a folder, read-only by its attribute;
 // the volume and the file index stand for device and inode.
 HostEntryStatus EntryStatusOf(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION information{};
+    HostEntryStatus entry;
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
-        return {HostEntryKind::kOther, false, 0, 0};
+        entry.kind = HostEntryKind::kOther;
+        return entry;
     }
     if (!::GetFileInformationByHandle(handle, &information)) {
         return {};
     }
-    HostEntryStatus entry;
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         entry.kind = HostEntryKind::kFolder;
     } else if (information.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
@@ -53,6 +54,12 @@ HostEntryStatus EntryStatusOf(HANDLE handle) {
     entry.device = information.dwVolumeSerialNumber;
     entry.inode =
         (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    entry.stamp = {entry.device, entry.inode, size,
+                   NanosecondsOf(information.ftLastWriteTime.dwHighDateTime,
+                                 information.ftLastWriteTime.dwLowDateTime),
+                   ChangeTimeOf(handle)};
     return entry;
 }
 
@@ -62,124 +69,30 @@ HANDLE OpenForStatus(const std::filesystem::path& path) {
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-    const std::filesystem::path folder = path.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-// The name that finally holds the file when path is a symbolic link; a link is
-// replaced by nothing but the file it names.
-std::filesystem::path FinalName(const std::filesystem::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return path;
-    }
-    const HANDLE handle = OpenForStatus(path);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return path;
-    }
-    std::wstring name(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
-                                               FILE_NAME_NORMALIZED);
-    if (length >= name.size()) {
-        name.resize(length + 1);
-        length = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
-                                             FILE_NAME_NORMALIZED);
-    }
-    ::CloseHandle(handle);
-    if (length == 0 || length >= name.size()) {
-        return path;
-    }
-    name.resize(length);
-    return name;
-}
-
-struct ReplacedFile {
-    bool exists = false;
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-};
-
-HostFileResult InspectTarget(const std::filesystem::path& target, ReplacedFile& replaced) {
-    const HANDLE handle = OpenForStatus(target);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = ::GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND) {
-            return {};
-        }
-        return FailedAt(HostStep::kOpen, code, target);
-    }
-    const HostEntryStatus entry = EntryStatusOf(handle);
-    ::CloseHandle(handle);
-    replaced.exists = true;
-    if (entry.kind != HostEntryKind::kFile || entry.read_only) {
-        return RefusedAt(HostStep::kOpen, entry);
-    }
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKept) != 0) {
-        replaced.attributes = attributes & kKept;
-    }
-    return {};
-}
-
-// Temporary names start with a dot, so the DOS view never shows them. The new file
-// takes the hidden, system and archive attributes of the file it replaces.
-HostFileResult CreateTemporary(const std::filesystem::path& folder, DWORD attributes,
-                               std::filesystem::path& name, HANDLE& handle) {
-    static int counter = 0;
-    for (int tried = 0; tried < kMostTemporaryNamesTried; ++tried) {
-        name = folder / (".kelconf-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                         std::to_string(counter++) + ".tmp");
-        handle =
-            ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            return {};
-        }
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-            return FailedAt(HostStep::kOpen, code, name);
-        }
-    }
-    return FailedAt(HostStep::kOpen, ERROR_FILE_EXISTS, name);
-}
-
-HostFileResult WriteAll(HANDLE handle, const std::vector<std::uint8_t>& bytes,
-                        const std::filesystem::path& name) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const std::size_t left = bytes.size() - written;
-        const DWORD asked = left < kMostBytesPerCall ? static_cast<DWORD>(left) : kMostBytesPerCall;
-        DWORD count = 0;
-        if (!::WriteFile(handle, bytes.data() + written, asked, &count, nullptr)) {
-            return FailedAt(HostStep::kWrite, ::GetLastError(), name);
-        }
-        if (count == 0) {
-            return {kDosDiskWriteFault, HostStep::kWrite, "the disk took no more bytes"};
-        }
-        written += count;
-    }
-    return {};
-}
-
-HostFileResult FillTemporary(HANDLE handle, const std::filesystem::path& name,
-                             const std::vector<std::uint8_t>& bytes) {
-    HostFileResult result = WriteAll(handle, bytes, name);
-    if (!Failed(result) && !::FlushFileBuffers(handle)) {
-        result = FailedAt(HostStep::kFlush, ::GetLastError(), name);
-    }
-    const BOOL closed = ::CloseHandle(handle);
-    const DWORD close_error = ::GetLastError();
-    if (!Failed(result) && !closed) {
-        result = FailedAt(HostStep::kClose, close_error, name);
-    }
-    return result;
-}
-
 HANDLE HandleOf(const HostFile& file) {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(file.descriptor));
 }
 
 }  // namespace
+
+HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path) {
+    return FailedAtWindowsError(step, static_cast<DWORD>(host_error), path);
+}
+
+HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
+    const char* reason = kReasonNotAFile;
+    if (entry.kind == HostEntryKind::kFolder) {
+        reason = kReasonFolderInTheWay;
+    } else if (entry.kind == HostEntryKind::kFile && entry.read_only) {
+        reason = kReasonReadOnly;
+    }
+    return {kDosAccessDenied, step, reason};
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
 
 HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     const HANDLE handle = OpenForStatus(path);
@@ -222,7 +135,7 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
     const HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return FailedAt(HostStep::kOpen, ::GetLastError(), path);
+        return FailedAtWindowsError(HostStep::kOpen, ::GetLastError(), path);
     }
     // The opened file itself is judged, not whatever the name holds by now.
     const HostEntryStatus entry = EntryStatusOf(handle);
@@ -230,8 +143,7 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
         ::CloseHandle(handle);
         return RefusedAt(HostStep::kOpen, entry);
     }
-    LARGE_INTEGER size{};
-    file.size = ::GetFileSizeEx(handle, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+    file.status = entry;
     file.descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                         (read_write ? _O_RDWR : _O_RDONLY) | _O_BINARY);
     if (file.descriptor < 0) {
@@ -248,9 +160,7 @@ HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t ca
     DWORD read = 0;
     count = 0;
     if (!::ReadFile(HandleOf(file), buffer, asked, &read, nullptr)) {
-        const DWORD code = ::GetLastError();
-        return {DosErrorFromWindowsError(code, {}), HostStep::kRead,
-                HostReasonOfWindowsError(code)};
+        return FailedAtWindowsError(HostStep::kRead, ::GetLastError(), {});
     }
     count = read;
     return {};
@@ -264,35 +174,9 @@ HostFileResult CloseHostFile(HostFile& file) {
     const DWORD code = ::GetLastError();
     file.descriptor = -1;
     if (closed != 0) {
-        return {DosErrorFromWindowsError(code, {}), HostStep::kClose,
-                HostReasonOfWindowsError(code)};
+        return FailedAtWindowsError(HostStep::kClose, code, {});
     }
     return {};
-}
-
-HostFileResult ReplaceHostFile(const std::filesystem::path& path,
-                               const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path target = FinalName(path);
-    ReplacedFile replaced;
-    HostFileResult result = InspectTarget(target, replaced);
-    if (Failed(result)) {
-        return result;
-    }
-    std::filesystem::path temporary;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    result = CreateTemporary(FolderOf(target), replaced.attributes, temporary, handle);
-    if (Failed(result)) {
-        return result;
-    }
-    result = FillTemporary(handle, temporary, bytes);
-    if (!Failed(result) && !::MoveFileExW(temporary.c_str(), target.c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        result = FailedAt(HostStep::kRename, ::GetLastError(), target);
-    }
-    if (Failed(result)) {
-        ::DeleteFileW(temporary.c_str());
-    }
-    return result;
 }
 
 int MakeHostFolder(const std::filesystem::path& path) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,67 @@ TEST(DataDirectoryRun, TheSameFolderUnderAnotherNameKeepsEveryFile) {
     }
 }
 
+// The host folder mirrored through FUSE (bindfs), as a network share of the same folder
+// would be: its files have other device numbers there. Unmounted when it goes.
+class FolderMirror {
+  public:
+    explicit FolderMirror(const std::filesystem::path& folder)
+        : mirror_(std::filesystem::path(folder.string() + "-mirror")) {
+        std::filesystem::create_directory(mirror_);
+        const std::string command =
+            "bindfs '" + folder.string() + "' '" + mirror_.string() + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~FolderMirror() {
+        if (mounted_) {
+            [[maybe_unused]] const int unmounted =
+                std::system(("fusermount -u '" + mirror_.string() + "'").c_str());
+        }
+        std::error_code error;
+        std::filesystem::remove(mirror_, error);
+    }
+    FolderMirror(const FolderMirror&) = delete;
+    FolderMirror& operator=(const FolderMirror&) = delete;
+
+    bool mounted() const {
+        return mounted_;
+    }
+    const std::filesystem::path& path() const {
+        return mirror_;
+    }
+
+  private:
+    std::filesystem::path mirror_;
+    bool mounted_ = false;
+};
+
+// The files written through D: are the old ones seen through C:, though the host gives
+// them other device numbers: nothing of what was just written may be erased.
+TEST(DataDirectoryRun, MovingOntoAMirrorOfTheSameFolderKeepsEveryFile) {
+    Installation installation;
+    const FolderMirror mirror(installation.drive.Root('C'));
+    if (!mirror.mounted()) {
+        GTEST_SKIP() << "bindfs cannot mount a FUSE mirror here (needs the bindfs package and "
+                        "/dev/fuse), so a move onto a mirrored folder is not tried";
+    }
+    MapDrive(installation.drive.view(), 'D', mirror.path());
+    const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
+
+    const RunResult run = installation.Run("k\nD:\\KEL\ns\n");
+
+    EXPECT_EQ(run.exit_status, 0) << run.transcript << run.errors;
+    installation.ExpectInstallationIn("C:\\KEL\\", before, "D:\\KEL\\");
+    // No probe or temporary is left behind either.
+    EXPECT_EQ(ReadFolderBytes(installation.drive, "C:\\KEL").size(), 3u);
+    // The notes tell what saving did: the files found through C: are the ones written, so
+    // none was erased and no launcher with the old settings stays behind.
+    const std::string saved = "kelconf: saved KEL.COM, KEL.CFG and MAIN.KEL in D:\\KEL\\ (" +
+                              (mirror.path() / "KEL").string() + ")\n";
+    EXPECT_EQ(run.errors.substr(0, saved.size()), saved) << run.errors;
+    EXPECT_EQ(run.errors.find("erased"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("old settings"), std::string::npos) << run.errors;
+}
+
 TEST(DataDirectoryRun, ARelativeAnswerIsSavedAtTheFullPathItNamed) {
     Installation installation;
     const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
@@ -192,7 +255,7 @@ TEST(DataDirectoryRun, AMoveThatIsTakenBackOrQuitLeavesTheInstallationWhereItWas
     }
 }
 
-TEST(DataDirectoryRun, AFailedWriteErasesNothing) {
+TEST(DataDirectoryRun, AnObstacleAtTheNewPlaceWritesNothingAndErasesNothing) {
     Installation installation;
     installation.drive.AddDrive('D');
     const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
@@ -200,9 +263,11 @@ TEST(DataDirectoryRun, AFailedWriteErasesNothing) {
 
     const RunResult run = installation.Run("k\nD:\\NEW\ns\n");
 
-    EXPECT_NE(run.exit_status, 0);
-    EXPECT_NE(run.transcript.find("Runtime error "), std::string::npos);
-    EXPECT_TRUE(installation.drive.Exists("D:\\NEW\\KEL.COM"));
+    EXPECT_EQ(run.exit_status, 5);
+    EXPECT_NE(run.transcript.find("\nRuntime error 005 at 0004:0001.\n"), std::string::npos);
+    EXPECT_FALSE(installation.drive.Exists("D:\\NEW\\KEL.COM"));
+    EXPECT_EQ(ReadHostTree(installation.drive, "D"),
+              HostTree({{"D:\\NEW", {true, {}}}, {"D:\\NEW\\KEL.CFG", {true, {}}}}));
     const InstallationBytes after = ReadInstallation(installation.drive, "C:\\KEL\\");
     EXPECT_EQ(after.launcher, before.launcher);
     EXPECT_EQ(after.main_image, before.main_image);

@@ -36,8 +36,8 @@ std::string TargetOf(Move move) {
     }
 }
 
-// Saving writes the files in this order; the first group of a write's location is 2 for an
-// image and 4 for the command file.
+// Saving stages the files in this order, then renames them in the same order; the first
+// group of a write's location is 2 for an image and 4 for the command file.
 constexpr const char* kWriteOrder[] = {"KEL.COM", "KEL.CFG", "MAIN.KEL"};
 constexpr int kWriteServices[] = {2, 4, 2};
 
@@ -93,18 +93,6 @@ SavedInstallation SaveWithoutFault(Move move) {
     return saved;
 }
 
-// The state of every entry after a save that failed: the files written before the failure
-// hold their new bytes, every other entry stays as it was, and no temporary file is left.
-HostTree StateAfterFailure(const HostTree& before, const HostTree& saved, Move move,
-                           int files_written) {
-    HostTree expected = before;
-    for (int file = 0; file < files_written; ++file) {
-        const std::string name = TargetOf(move) + kWriteOrder[file];
-        expected[name] = saved.at(name);
-    }
-    return expected;
-}
-
 std::string StateOf(const HostTree& tree, const std::string& name, const HostTree& before,
                     const HostTree& saved) {
     const auto entry = tree.find(name);
@@ -141,12 +129,12 @@ std::vector<std::string> DifferencesBetween(const HostTree& actual, const HostTr
     return differences;
 }
 
-// How a run should end: saved (status 0), or with a fatal failure after files_written files
-// of the write order were replaced; a failure while loading comes before the menu.
+// How a run should end: saved (status 0), or with a fatal failure that leaves every entry
+// on every drive as it was, without a temporary file; a failure while loading comes before
+// the menu.
 struct Outcome {
     int status = 0;
     std::string location;
-    int files_written = 0;
     bool loaded = true;
 };
 
@@ -157,12 +145,12 @@ std::string FailureLine(int status, const std::string& location) {
 }
 
 void ExpectOutcome(const TempDrive& drive, const RunResult& run, const HostTree& before,
-                   const SavedInstallation& saved, Move move, const Outcome& outcome) {
+                   const SavedInstallation& saved, const Outcome& outcome) {
     EXPECT_EQ(run.exit_status, outcome.status);
     HostTree expected = saved.tree;
     std::string transcript = saved.transcript;
     if (outcome.status != 0) {
-        expected = StateAfterFailure(before, saved.tree, move, outcome.files_written);
+        expected = before;
         transcript =
             (outcome.loaded ? transcript : "") + FailureLine(outcome.status, outcome.location);
     }
@@ -185,46 +173,47 @@ std::vector<std::string> FaultEnvironment(const std::string& fault) {
     return environment;
 }
 
-// A host call that fails while one file is saved. Saving each file makes calls_per_file
-// counted calls, the first of them at first_call while KEL.COM is saved.
+// A host call that fails while the files are saved, with the number of the counted call
+// that fails for KEL.COM; for each next file of the write order the next call fails. A
+// call made once for the whole set fails only at first_call, with the location's first
+// group of KEL.COM, the first file in the folder.
 struct InjectedFault {
     const char* function;
     const char* error_name;
-    int calls_per_file;
     int first_call;
-    int error_number;   // 0: the failure is ignored and the save completes
-    int step;           // the second group of the location
-    bool after_rename;  // the file holds its new bytes already
-    const char* note;   // on standard error, %s the file in DOS and host form; null when saved
+    bool each_file;
+    int error_number;  // 0: the failure is ignored and the save completes
+    int step;          // the second group of the location
+    const char* note;  // on standard error, %s the file in DOS and host form; null when saved
 };
 
-// The counted calls of saving one file: one create, one write, a flush of the file and one
-// of its folder, a close of each, one rename. Discovery has closed the three files it read.
+// The counted calls of saving: staging each file makes one create, one write, one flush
+// and one close; then each file is renamed over its target; then the folder is flushed
+// and closed. Discovery has closed the three files it read (close calls 1 to 3).
 constexpr InjectedFault kInjectedFaults[] = {
     // no room for the new file
-    {"open", "ENOSPC", 1, 1, 101, 1, false, "cannot open %s for writing: No space left on device"},
+    {"open", "ENOSPC", 1, true, 101, 1, "cannot open %s for writing: No space left on device"},
     // a folder that may not be written to
-    {"open", "EACCES", 1, 1, 5, 1, false, "cannot open %s for writing: Permission denied"},
+    {"open", "EACCES", 1, true, 5, 1, "cannot open %s for writing: Permission denied"},
     // a full disk
-    {"write", "ENOSPC", 1, 1, 101, 3, false, "cannot write %s: No space left on device"},
+    {"write", "ENOSPC", 1, true, 101, 3, "cannot write %s: No space left on device"},
     // a device error
-    {"write", "EIO", 1, 1, 162, 3, false, "cannot write %s: Input/output error"},
+    {"write", "EIO", 1, true, 162, 3, "cannot write %s: Input/output error"},
     // the disk found full when the file is flushed
-    {"fsync", "ENOSPC", 2, 1, 101, 4, false, "cannot flush %s to disk: No space left on device"},
+    {"fsync", "ENOSPC", 1, true, 101, 4, "cannot flush %s to disk: No space left on device"},
     // the file's flush
-    {"fsync", "EIO", 2, 1, 162, 4, false, "cannot flush %s to disk: Input/output error"},
-    // the folder's flush, after the rename
-    {"fsync", "EIO", 2, 2, 162, 4, true, "cannot flush %s to disk: Input/output error"},
+    {"fsync", "EIO", 1, true, 162, 4, "cannot flush %s to disk: Input/output error"},
     // the new file's close
-    {"close", "EIO", 2, 4, 162, 5, false, "cannot close %s after writing: Input/output error"},
-    // the folder's close, after its flush: ignored
-    {"close", "EIO", 2, 5, 0, 0, false, nullptr},
+    {"close", "EIO", 4, true, 162, 5, "cannot close %s after writing: Input/output error"},
     // a target that may not be replaced
-    {"rename", "EACCES", 1, 1, 5, 6, false,
-     "cannot rename the new file over %s: Permission denied"},
+    {"rename", "EACCES", 1, true, 5, 6, "cannot rename the new file over %s: Permission denied"},
     // no room in the folder for the new name
-    {"rename", "ENOSPC", 1, 1, 101, 6, false,
+    {"rename", "ENOSPC", 1, true, 101, 6,
      "cannot rename the new file over %s: No space left on device"},
+    // the folder's flush, after every rename: told of the first file in the folder
+    {"fsync", "EIO", 4, false, 162, 4, "cannot flush %s to disk: Input/output error"},
+    // the folder's close, after its flush: ignored
+    {"close", "EIO", 7, false, 0, 0, nullptr},
 };
 
 // The note on standard error after a failure: the format's %s becomes the file in DOS and
@@ -249,8 +238,8 @@ void ExpectNote(const std::string& errors, const std::string& note) {
 void ExpectEveryInjectedFaultHandled(Move move) {
     const SavedInstallation saved = SaveWithoutFault(move);
     for (const InjectedFault& fault : kInjectedFaults) {
-        for (int file = 0; file < 3; ++file) {
-            const int call = fault.first_call + fault.calls_per_file * file;
+        for (int file = 0; file < (fault.each_file ? 3 : 1); ++file) {
+            const int call = fault.first_call + file;
             const std::string fault_setting =
                 std::string(fault.function) + ":" + std::to_string(call) + ":" + fault.error_name;
             SCOPED_TRACE(TargetOf(move) + kWriteOrder[file] + ", " + fault_setting);
@@ -266,21 +255,20 @@ void ExpectEveryInjectedFaultHandled(Move move) {
                            NoteOn(drive, fault.note, TargetOf(move) + kWriteOrder[file]));
             char location[16];
             std::snprintf(location, sizeof location, "%04X:%04X", kWriteServices[file], fault.step);
-            ExpectOutcome(drive, run, before, saved, move,
-                          {fault.error_number, location, file + (fault.after_rename ? 1 : 0)});
+            ExpectOutcome(drive, run, before, saved, {fault.error_number, location});
         }
     }
 }
 
-TEST(SavingFaults, AFailedHostCallInPlaceLeavesEachFileOldOrNew) {
+TEST(SavingFaults, AFailedHostCallInPlaceLeavesEveryOldFile) {
     ExpectEveryInjectedFaultHandled(Move::kInPlace);
 }
 
-TEST(SavingFaults, AFailedHostCallWhileMovingToAnotherDriveErasesNothing) {
+TEST(SavingFaults, AFailedHostCallWhileMovingToAnotherDriveLeavesEveryOldFile) {
     ExpectEveryInjectedFaultHandled(Move::kOtherDrive);
 }
 
-TEST(SavingFaults, AFailedHostCallWhileMovingOnTheSameDriveErasesNothing) {
+TEST(SavingFaults, AFailedHostCallWhileMovingOnTheSameDriveLeavesEveryOldFile) {
     ExpectEveryInjectedFaultHandled(Move::kSameDrive);
 }
 
@@ -316,24 +304,25 @@ void ExpectObstacleHandled(Move move, const ObstacleCase& row, const SavedInstal
     const RunResult run = RunSave(drive, move);
 
     ExpectNote(run.errors, NoteOn(drive, row.note, name));
-    ExpectOutcome(drive, run, before, saved, move, row.outcome);
+    ExpectOutcome(drive, run, before, saved, row.outcome);
 }
 
 TEST(SavingFaults, AReadOnlyFileInPlaceIsRefusedWhereItIsOpened) {
     // The images are opened for writing when they are loaded, so a read-only one ends the
-    // program before the menu; the command file is only read, and its write fails.
+    // program before the menu; the command file is only read, and saving finds it
+    // read-only before it writes anything.
     const ObstacleCase cases[] = {
         {"KEL.COM",
          Obstacle::kReadOnlyFile,
-         {5, "0001:0001", 0, false},
+         {5, "0001:0001", false},
          "cannot open %s for reading: it is read-only"},
         {"MAIN.KEL",
          Obstacle::kReadOnlyFile,
-         {5, "0001:0001", 0, false},
+         {5, "0001:0001", false},
          "cannot open %s for reading: it is read-only"},
         {"KEL.CFG",
          Obstacle::kReadOnlyFile,
-         {5, "0004:0001", 1},
+         {5, "0004:0001"},
          "cannot open %s for writing: it is read-only"},
     };
     const SavedInstallation saved = SaveWithoutFault(Move::kInPlace);
@@ -342,29 +331,30 @@ TEST(SavingFaults, AReadOnlyFileInPlaceIsRefusedWhereItIsOpened) {
     }
 }
 
-TEST(SavingFaults, AReadOnlyFileOrAFolderAtTheNewPlaceStopsTheMoveAndErasesNothing) {
+// Each obstacle is found before anything is written, whichever file it stops.
+TEST(SavingFaults, AReadOnlyFileOrAFolderAtTheNewPlaceStopsTheMoveBeforeAnyWrite) {
     const ObstacleCase cases[] = {
         {"KEL.COM",
          Obstacle::kReadOnlyFile,
-         {5, "0002:0001", 0},
+         {5, "0002:0001"},
          "cannot open %s for writing: it is read-only"},
         {"KEL.CFG",
          Obstacle::kReadOnlyFile,
-         {5, "0004:0001", 1},
+         {5, "0004:0001"},
          "cannot open %s for writing: it is read-only"},
-        // its read-only attribute is cleared first
+        // its read-only attribute is cleared
         {"MAIN.KEL", Obstacle::kReadOnlyFile, {}, nullptr},
         {"KEL.COM",
          Obstacle::kFolder,
-         {5, "0002:0001", 0},
+         {5, "0002:0001"},
          "cannot open %s for writing: a folder is in the way"},
         {"KEL.CFG",
          Obstacle::kFolder,
-         {5, "0004:0001", 1},
+         {5, "0004:0001"},
          "cannot open %s for writing: a folder is in the way"},
         {"MAIN.KEL",
          Obstacle::kFolder,
-         {5, "0002:0001", 2},
+         {5, "0002:0001"},
          "cannot open %s for writing: a folder is in the way"},
     };
     for (const Move move : {Move::kOtherDrive, Move::kSameDrive}) {

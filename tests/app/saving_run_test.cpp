@@ -1,27 +1,32 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "install/launcher_image.h"
 #include "install/main_image.h"
 #include "support/installation_fixture.h"
+#include "support/kelconf_session.h"
 #include "support/run_kelconf.h"
 
 namespace {
 
-struct FileStamp {
+struct SeenStamp {
     ino_t inode = 0;
     long long modified_ns = 0;
-    bool operator==(const FileStamp&) const = default;
+    bool operator==(const SeenStamp&) const = default;
 };
 
-void PrintTo(const FileStamp& stamp, std::ostream* out) {
+void PrintTo(const SeenStamp& stamp, std::ostream* out) {
     *out << "{inode " << stamp.inode << ", modified " << stamp.modified_ns << " ns}";
 }
 
-FileStamp StampOf(const std::filesystem::path& path) {
+SeenStamp StampOf(const std::filesystem::path& path) {
     struct stat status {};
     ::stat(path.c_str(), &status);
     return {status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
@@ -33,7 +38,7 @@ TEST(Quit, LeavesEveryFileUntouched) {
     TempDrive drive('C');
     WriteInstallation(drive, "C:\\KEL");
     const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
-    std::vector<FileStamp> stamps;
+    std::vector<SeenStamp> stamps;
     for (const char* file : kFiles) {
         stamps.push_back(StampOf(drive.Host(std::string("C:\\KEL\\") + file)));
     }
@@ -53,7 +58,7 @@ TEST(SaveAndQuit, RewritesTheThreeFilesInPlaceWithTheirLengths) {
     TempDrive drive('C');
     WriteInstallation(drive, "C:\\KEL");
     const FolderBytes before = ReadFolderBytes(drive, "C:\\KEL");
-    const FileStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
+    const SeenStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
 
     const RunResult run = RunKelconf(drive, "C:\\KEL", "save\n");
 
@@ -212,5 +217,135 @@ TEST(SaveAndQuit, RefusesSettingsThatSpellTheConfigMarkerBeforeIt) {
                   std::string::npos)
             << run.transcript;
         EXPECT_EQ(ReadFolderBytes(drive, "C:\\KEL"), before);
+    }
+}
+
+// A refused save changes nothing in memory either: once the cause is taken back, the same
+// run saves, and the slot that held the refused text holds no trace of it.
+TEST(SaveAndQuit, ARefusalGoesAwayWhenItsCauseIsTakenBack) {
+    const struct {
+        const char* name;
+        const char* typed;
+        std::size_t slot;
+        const char* saved_text;
+    } cases[] = {
+        {"editor", "e\nq c:\\config.sys\ns\ne\nq\ns\n", 1000, "C:\\TOOLS\\Q.COM "},
+        {"directory", "k\nC:\\UTILS\\config\ny\ns\nk\nC:\\KEL\ns\n", 1080, "C:\\KEL\\"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+        WriteDemoTools(drive.Host("C:\\TOOLS"));
+        drive.MakeFolder("C:\\UTILS");
+        const std::vector<std::uint8_t> launcher = drive.ReadFile("C:\\KEL\\KEL.COM");
+
+        const RunResult run =
+            RunKelconf(drive, "C:\\KEL", row.typed, {.path_variable = "C:\\TOOLS"});
+
+        EXPECT_EQ(run.exit_status, 0);
+        const std::string refusal =
+            "\nNot saved: config in the editor, directory or colours would hide the settings\n";
+        const std::size_t refused = run.transcript.find(refusal);
+        EXPECT_NE(refused, std::string::npos) << run.transcript;
+        EXPECT_EQ(run.transcript.find(refusal, refused + 1), std::string::npos) << run.transcript;
+        // The refused directory never reached the path slot, not even behind its NUL.
+        EXPECT_EQ(drive.ReadFile("C:\\KEL\\KEL.COM"), launcher);
+        const std::vector<std::uint8_t> main_image = drive.ReadFile("C:\\KEL\\MAIN.KEL");
+        const std::string text = row.saved_text;
+        std::vector<std::uint8_t> slot(text.begin(), text.end());
+        slot.resize(80, 0);
+        EXPECT_EQ(std::vector<std::uint8_t>(main_image.begin() + static_cast<long>(row.slot),
+                                            main_image.begin() + static_cast<long>(row.slot) + 80),
+                  slot);
+    }
+}
+
+// What another program does to one installation file while kelconf shows its menu.
+enum class Meddling { kRewrite, kRewriteKeepingTheTime, kRemove, kTouch, kCopyBack };
+
+void Meddle(const std::filesystem::path& file, Meddling meddling) {
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct stat old_status {};
+    ::stat(file.c_str(), &old_status);
+    const std::filesystem::path copy = file.string() + ".new";
+    const auto write = [&](const std::filesystem::path& to) {
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    };
+    switch (meddling) {
+        case Meddling::kRewrite:
+            bytes[1] ^= 0x01;
+            write(file);
+            break;
+        case Meddling::kRewriteKeepingTheTime: {
+            bytes[1] ^= 0x01;
+            write(file);
+            const struct timespec times[2] = {old_status.st_atim, old_status.st_mtim};
+            ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+            break;
+        }
+        case Meddling::kRemove:
+            std::filesystem::remove(file);
+            break;
+        case Meddling::kTouch:
+            std::filesystem::last_write_time(
+                file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+            break;
+        case Meddling::kCopyBack:
+            write(copy);
+            std::filesystem::rename(copy, file);
+            break;
+    }
+}
+
+// kelconf replaces no file that it read once the file holds other bytes; the same bytes
+// under a new time or a new inode are the file it read.
+TEST(SaveAndQuit, RefusesToReplaceAFileChangedSinceItWasRead) {
+    const struct {
+        const char* file;
+        Meddling meddling;
+        bool refused;
+    } cases[] = {
+        {"KEL.CFG", Meddling::kRewrite, true},
+        {"MAIN.KEL", Meddling::kRewrite, true},
+        {"KEL.COM", Meddling::kRewriteKeepingTheTime, true},
+        {"KEL.CFG", Meddling::kRemove, true},
+        {"MAIN.KEL", Meddling::kTouch, false},
+        {"KEL.COM", Meddling::kCopyBack, false},
+        {"KEL.CFG", Meddling::kCopyBack, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.file) + " " + std::to_string(static_cast<int>(row.meddling)));
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+        const std::string name = std::string("C:\\KEL\\") + row.file;
+        KelconfSession session(drive, "C:\\KEL");
+        ASSERT_TRUE(session.WaitFor("Make your choice\n"));
+        Meddle(drive.Host(name), row.meddling);
+        const HostTree meddled = ReadHostTree(drive, "C");
+        const SeenStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
+
+        session.Type("s\n");
+        if (row.refused) {
+            EXPECT_TRUE(session.WaitFor(
+                "Quit\n\nNot saved: " + name +
+                " was changed by another program since kelconf read it\nMake your choice\n"))
+                << session.transcript();
+            session.Type("q\n");
+        }
+
+        EXPECT_EQ(session.WaitForExit(), 0);
+        // Refused, nothing is written; saved, the files were written with the same bytes.
+        EXPECT_EQ(ReadHostTree(drive, "C"), meddled);
+        EXPECT_EQ(StampOf(drive.Host("C:\\KEL\\KEL.COM")) == launcher_stamp, row.refused);
+        if (!row.refused) {
+            EXPECT_EQ(session.transcript().find("Not saved"), std::string::npos);
+        }
     }
 }

@@ -58,7 +58,7 @@ Give the new editor:[C:\TOOLS\Q.COM ]
     EXPECT_EQ(state.main_image.bytes, before);
 }
 
-TEST_F(EditorProgram, StoresTheFoundProgramABlankAndANul) {
+TEST_F(EditorProgram, StoresTheFoundProgramABlankAndClearsTheRestOfTheSlot) {
     PutEditorSlot(std::vector<std::uint8_t>(80, 'x'));
     const std::vector<std::uint8_t> before = state.main_image.bytes;
 
@@ -72,9 +72,10 @@ qq
 Program not found, try again
 q
 )");
-    const std::string stored = "C:\\TOOLS\\Q.COM " + std::string(1, '\0');
-    EXPECT_EQ(EditorSlotBytes().substr(0, stored.size()), stored);
-    // The old text behind the NUL has no meaning and stays; nothing else changes.
+    std::string stored = "C:\\TOOLS\\Q.COM ";
+    stored.resize(80, '\0');
+    EXPECT_EQ(EditorSlotBytes(), stored);
+    // No old text stays behind the NUL; nothing else changes.
     std::vector<std::uint8_t> expected = before;
     std::copy(stored.begin(), stored.end(), expected.begin() + kSettingsBlock);
     EXPECT_EQ(state.main_image.bytes, expected);

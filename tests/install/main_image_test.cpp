@@ -80,12 +80,13 @@ TEST(SettingsSlots, LieAt832And912ForAMarkerAt1000) {
     expected[kEditorSlot + kLongest] = 0;
     const std::string directory = "D:\\NEW\\";
     std::copy(directory.begin(), directory.end(), expected.begin() + kDirectorySlot);
-    expected[kDirectorySlot + directory.size()] = 0;
+    const auto directory_end = static_cast<std::ptrdiff_t>(kDirectorySlot + directory.size());
+    std::fill_n(expected.begin() + directory_end, kSlotSize - directory.size(), 0);  // the rest
 
     StoreEditorSlot(main_image, long_editor);
     StoreDirectorySlot(main_image, directory);
 
-    EXPECT_EQ(main_image.bytes, expected);  // the directory slot's rest and all else untouched
+    EXPECT_EQ(main_image.bytes, expected);  // 992 to 999 and all else untouched
     EXPECT_EQ(EditorText(main_image), long_editor.substr(0, kLongest));
 }
 
@@ -110,10 +111,14 @@ TEST(SettingsSlots, EditorTextEndsAtTheNulOrAfter79Characters) {
     }
 }
 
-TEST(SettingsSlots, AnEmptyEditorCommandIsOneNul) {
+TEST(SettingsSlots, AnEmptyEditorCommandClearsTheWholeSlot) {
     MainImage main_image = DemoMainImage();
+    const std::string old_text = "C:\\UTILS\\config\\ED.COM";
+    std::copy(old_text.begin(), old_text.end(),
+              main_image.bytes.begin() + kDemoSettingsBlock + kEditorSlotOffset);
     std::vector<std::uint8_t> expected = main_image.bytes;
-    expected[kDemoSettingsBlock + kEditorSlotOffset] = 0;
+    const auto editor_slot = static_cast<std::ptrdiff_t>(kDemoSettingsBlock + kEditorSlotOffset);
+    std::fill_n(expected.begin() + editor_slot, kSlotSize, 0);
     StoreEditorSlot(main_image, "");
     EXPECT_EQ(main_image.bytes, expected);
     EXPECT_EQ(EditorText(main_image), "");

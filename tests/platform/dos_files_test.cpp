@@ -10,6 +10,7 @@
 
 #include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
+#include "platform/host_files.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -279,4 +280,51 @@ TEST(WriteByteImage, ReadOnlyTargetBehindALinkIsRefused) {
     fs::create_symlink("REAL.BIN", drive.Host("C:\\MAIN.KEL"));
     EXPECT_EQ(WriteByteImage(drive.view(), "C:\\MAIN.KEL", Bytes("new")).error_number, 5);
     EXPECT_EQ(drive.ReadFile("C:\\REAL.BIN"), Bytes("old"));
+}
+
+// A file still holds what was read of it while those bytes stand at its start: a read that
+// met the file's end takes a longer file for another, one that stopped short does not.
+TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
+    // A first line longer than one read of a text, and one byte other far into it.
+    const std::string long_text = std::string(5003, 'x') + "\r\nb\r\n";
+    std::string other_long_text = long_text;
+    other_long_text[4999] = 'y';
+    struct Case {
+        const char* name;
+        bool lines;           // read as 2 lines of text, else as a byte image
+        std::string written;  // what stands in the file when it is read
+        const char* later;    // what stands there when it is looked at again; null: nothing
+        bool still;
+    };
+    const Case cases[] = {
+        {"image unchanged", false, "MZ image", "MZ image", true},
+        {"image, one byte other", false, "MZ image", "MZ imagf", false},
+        {"image grown", false, "MZ image", "MZ image!", false},
+        {"image cut", false, "MZ image", "MZ imag", false},
+        {"text that ended early, grown", true, "a\r\nb\r\n", "a\r\nb\r\nc\r\n", true},
+        {"text that ended early, its lines other", true, "a\r\nb\r\n", "a\r\nx\r\n", false},
+        {"text read to its end, grown", true, "a\r\n", "a\r\nb\r\n", false},
+        {"text read to its end, removed", true, "a\r\n", nullptr, false},
+        {"image of 11 bytes, its last byte other", false, "MZ image 11", "MZ image 12", false},
+        {"text over two reads, unchanged", true, long_text.c_str(), long_text.c_str(), true},
+        {"text over two reads, one byte other after the first", true, long_text.c_str(),
+         other_long_text.c_str(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDrive drive('C');
+        drive.WriteFile("C:\\FILE", c.written);
+        const FileAsRead as_read = c.lines ? ReadTextLines(drive.view(), "C:\\FILE", 2, 10).as_read
+                                           : ReadByteImage(drive.view(), "C:\\FILE", 100).as_read;
+        const fs::path host = drive.Host("C:\\FILE");
+        EXPECT_TRUE(StillAsRead(host, StatHostEntry(host), as_read));
+
+        // Written anew, so that the stamp differs even where the bytes do not.
+        fs::remove(host);
+        if (c.later != nullptr) {
+            drive.WriteFile("C:\\FILE", std::string_view(c.later));
+        }
+
+        EXPECT_EQ(StillAsRead(host, StatHostEntry(host), as_read), c.still);
+    }
 }

@@ -3,6 +3,7 @@
 // windows.h names SetFileAttributes as a macro; the DOS view has its own.
 #undef SetFileAttributes
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
 #include "platform/host_error_win32.h"
+#include "platform/host_replace.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -131,6 +133,66 @@ TEST(Win32HostFiles, AFileHeldByAnotherProgramIsRefusedAndKept) {
     const IoFailure written = WriteByteImage(drive.view(), "C:\\KEL.COM", Bytes("new"));
     EXPECT_EQ(written.error_number, 5);
     EXPECT_EQ(HostNames(drive.Root('C')), std::vector<std::string>{"KEL.COM"});
+}
+
+// Staged files committed together: a rename failing midway puts back every file already
+// replaced, a read-only one with its attribute, and takes away a new one; nothing else
+// stays behind. Without the failure every file is replaced, none read-only.
+TEST(Win32HostFiles, CommittingTogetherPutsEveryOldFileBackAfterAFailure) {
+    for (const bool fail : {true, false}) {
+        SCOPED_TRACE(fail ? "failing" : "succeeding");
+        TempDrive drive('C');
+        drive.WriteFile("C:\\KEL.COM", "old com");
+        drive.WriteFile("C:\\KEL.CFG", "old cfg");
+        const fs::path com = drive.Host("C:\\KEL.COM");
+        const fs::path cfg = drive.Host("C:\\KEL.CFG");
+        const fs::path main = drive.Root('C') / "MAIN.KEL";
+        ::SetFileAttributesW(com.c_str(), FILE_ATTRIBUTE_READONLY);
+
+        std::vector<HostStagedFile> staged(3);
+        const fs::path paths[] = {com, main, cfg};
+        for (std::size_t i = 0; i < staged.size(); ++i) {
+            HostTarget target;
+            ASSERT_FALSE(Failed(InspectHostTarget(paths[i], true, target)));
+            ASSERT_FALSE(Failed(StageHostFile(target, Bytes("new"), true, staged[i])));
+        }
+        if (fail) {
+            fs::remove(staged[2].temporary);
+        }
+        std::size_t failed = 99;
+        const HostFileResult result = CommitHostFiles(staged, failed);
+
+        EXPECT_EQ(Failed(result), fail);
+        EXPECT_EQ(failed, fail ? 2u : 99u);
+        EXPECT_EQ(drive.ReadFile("C:\\KEL.COM"), Bytes(fail ? "old com" : "new"));
+        EXPECT_EQ(AttributesOf(com) & FILE_ATTRIBUTE_READONLY, fail ? FILE_ATTRIBUTE_READONLY : 0u);
+        EXPECT_EQ(fs::exists(main), !fail);
+        EXPECT_EQ(drive.ReadFile("C:\\KEL.CFG"), Bytes(fail ? "old cfg" : "new"));
+        std::vector<std::string> names = HostNames(drive.Root('C'));
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> left =
+            fail ? std::vector<std::string>{"KEL.CFG", "KEL.COM"}
+                 : std::vector<std::string>{"KEL.CFG", "KEL.COM", "MAIN.KEL"};
+        EXPECT_EQ(names, left);
+        ::SetFileAttributesW(com.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// The stamp names the file by its volume and index, and changes when the file is written.
+TEST(Win32HostFiles, TheStampOfAFileChangesWithItsBytes) {
+    TempDrive drive('C');
+    drive.WriteFile("C:\\KEL.CFG", "old");
+    const fs::path host = drive.Host("C:\\KEL.CFG");
+    const FileStamp before = StatHostEntry(host).stamp;
+    EXPECT_EQ(before.size, 3u);
+    EXPECT_NE(before.inode, 0u);
+    EXPECT_EQ(StatHostEntry(host).stamp, before);
+
+    ASSERT_FALSE(Failed(WriteByteImage(drive.view(), "C:\\KEL.CFG", Bytes("newer"))));
+    const FileStamp after = StatHostEntry(host).stamp;
+    EXPECT_EQ(after.size, 5u);
+    EXPECT_EQ(after.device, before.device);
+    EXPECT_NE(after.inode, before.inode);
 }
 
 // The wide-character calls reach any host folder, whatever its name.
