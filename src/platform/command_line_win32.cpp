@@ -1,6 +1,9 @@
+#include <string_view>
+
 #include "platform/command_line.h"
 
-#include <string_view>
+// The rules of GNU getopt_long, whatever the C runtime's own getopt does: options and
+// operands in any order, long names shortened to any unambiguous prefix.
 
 namespace {
 
