@@ -2,7 +2,8 @@
 # Installs what the machine lacks, builds kelconf and runs every test: once as built
 # with g++, then the installation and the Debian package of a Release build, once built
 # with clang++ under AddressSanitizer and UndefinedBehaviorSanitizer (with the fuzz
-# targets, which replay their seeds), then each fuzz target for a bounded time.
+# targets, which replay their seeds), then each fuzz target for a bounded time, and at
+# the end the Windows build through wine (tests/windows/run_windows_tests.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_dependencies.sh
@@ -21,3 +22,5 @@ cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
 tests/run_fuzzers.sh build-sanitize "${KELCONF_FUZZ_SECONDS:-10}"
+
+tests/windows/run_windows_tests.sh "$jobs"

@@ -31,6 +31,11 @@ if [ "${1:-}" != --build-only ]; then
     command -v dpkg-shlibdeps >/dev/null || needed+=(dpkg-dev)
     command -v file >/dev/null || needed+=(file)
     command -v lintian >/dev/null || needed+=(lintian)
+    # The Windows build and its tests: MinGW-w64 (posix threads), wine, GoogleTest's sources.
+    command -v x86_64-w64-mingw32-g++-posix >/dev/null || needed+=(g++-mingw-w64-x86-64-posix)
+    command -v wine >/dev/null || needed+=(wine wine64)
+    [ -f /usr/src/googletest/CMakeLists.txt ] || needed+=(googletest)
+    command -v python3 >/dev/null || needed+=(python3)
 fi
 [ ${#needed[@]} -eq 0 ] && exit 0
 
@@ -39,4 +44,15 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q "${needed[@]}"
+if ! "${sudo[@]}" apt-get install -y -q "${needed[@]}"; then
+    # Where wine or MinGW-w64 cannot be had, the Windows tests are skipped; the rest is needed.
+    windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+    rest=()
+    for package in "${needed[@]}"; do
+        [[ " ${windows[*]} " == *" $package "* ]] || rest+=("$package")
+    done
+    [ ${#rest[@]} -eq 0 ] || "${sudo[@]}" apt-get install -y -q "${rest[@]}"
+    for package in "${windows[@]}"; do
+        "${sudo[@]}" apt-get install -y -q "$package" || echo "cannot install $package" >&2
+    done
+fi

@@ -27,6 +27,11 @@ Place PatternPlace(const fs::path& folder, const std::string& prefix, const std:
 std::vector<Place> PlacesInOrder(const ConfigPlaces& places) {
     std::vector<Place> order = {FilePlace(places.working_directory, "dosbox.conf"),
                                 FilePlace(places.working_directory, "dosbox-x.conf")};
+    if (!places.application_data.empty()) {
+        const fs::path folder = fs::path(places.application_data) / "DOSBox";
+        order.push_back(FilePlace(folder, "dosbox-staging.conf"));
+        order.push_back(PatternPlace(folder, "dosbox-", ".conf"));
+    }
     const fs::path given_config_home(places.config_home);
     const bool config_home_usable = given_config_home.is_absolute();
     if (!config_home_usable && places.home.empty()) {

@@ -8,8 +8,9 @@
 // Where the DOS emulators keep their configuration when none is named.
 struct ConfigPlaces {
     std::filesystem::path working_directory;
-    std::string home;         // HOME; empty: nothing below it is looked at
-    std::string config_home;  // XDG_CONFIG_HOME as set; ~/.config when empty or relative
+    std::string home;              // HOME; empty: nothing below it is looked at
+    std::string config_home;       // XDG_CONFIG_HOME as set; ~/.config when empty or relative
+    std::string application_data;  // the host's folder of settings (LOCALAPPDATA); empty: none
 };
 
 struct ConfigCandidate {

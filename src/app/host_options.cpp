@@ -149,7 +149,8 @@ std::string NothingFound(const ConfigPlaces& places, const std::vector<std::stri
 void SearchDefaultPlaces(HostOptions& options, EmulatorConfig& config,
                          const HostEnvironment& environment) {
     const ConfigPlaces places{environment.working_directory, HomeOf(environment),
-                              environment.config_home != nullptr ? environment.config_home : ""};
+                              environment.config_home != nullptr ? environment.config_home : "",
+                              LocalApplicationDataFolder()};
     std::vector<std::string> driveless;
     for (const ConfigCandidate& candidate : FindDefaultConfigs(places)) {
         const std::string file = candidate.path.string();

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-// The command line of a host program, taken apart as getopt_long does it.
+// The command line of a host program, taken apart as getopt_long does it: by getopt_long
+// itself on POSIX hosts (command_line_posix.cpp), and on Windows by a parser of the same
+// rules (command_line_win32.cpp), so that both hosts take and refuse the same options.
 
 enum class OptionValue { kNone, kRequired, kOptional };  // an optional value only as --name=value
 

@@ -8,7 +8,7 @@
 #include "platform/dos_file_set.h"
 #include "platform/dos_path.h"
 #include "platform/file_service.h"
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_view.h"
 #include "platform/file_stamp.h"
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 
 // The file services of the installation files: a file read or written whole, as
 // bytes or as lines of text.

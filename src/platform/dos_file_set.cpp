@@ -4,7 +4,7 @@
 #include "platform/dos_text.h"
 #include "platform/file_service.h"
 #include "platform/folder_listings.h"
-#include "platform/host_replace_posix.h"
+#include "platform/host_replace.h"
 
 namespace {
 

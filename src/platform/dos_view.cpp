@@ -7,7 +7,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "platform/folder_listings.h"
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 
 namespace {
 

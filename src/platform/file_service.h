@@ -7,7 +7,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
 #include "platform/dos_view.h"
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 
 // The failures of the file services: which DOS file and host file a failure names, and
 // why the DOS view refused before the host was asked.

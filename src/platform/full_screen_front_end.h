@@ -41,5 +41,6 @@ class FullScreenFrontEnd : public FrontEnd {
     std::string unseen_output_;
 };
 
-// The full-screen front end with the SIGINT flag as its break.
+// The full-screen front end with the break flag of the host terminal as its break: this
+// one on POSIX hosts, the console front end (console_front_end_win32.h) on Windows.
 std::unique_ptr<FrontEnd> MakeFullScreenFrontEnd();

@@ -1,5 +1,3 @@
-#include "platform/host_replace_posix.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+
+#include "platform/host_replace.h"
 
 namespace {
 
@@ -226,22 +226,6 @@ void DiscardHostFiles(std::vector<HostStagedFile>& files) {
             }
         }
     }
-}
-
-HostFileResult ReplaceHostFile(const std::filesystem::path& path,
-                               const std::vector<std::uint8_t>& bytes) {
-    std::vector<HostStagedFile> files(1);
-    HostTarget target;
-    HostFileResult result = InspectHostTarget(path, false, target);
-    if (!Failed(result)) {
-        result = StageHostFile(target, bytes, false, files[0]);
-    }
-    if (Failed(result)) {
-        DiscardHostFiles(files);
-        return result;
-    }
-    std::size_t failed = 0;
-    return CommitHostFiles(files, failed);
 }
 
 std::filesystem::path MakeHostProbe(const std::filesystem::path& folder) {

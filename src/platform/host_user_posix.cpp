@@ -6,3 +6,7 @@ std::string HomeFolderOfUser(const std::string& user) {
     const passwd* entry = ::getpwnam(user.c_str());
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
+
+std::string LocalApplicationDataFolder() {
+    return {};
+}

@@ -19,7 +19,7 @@ std::vector<std::string> Paths(const std::vector<ConfigCandidate>& candidates,
                                const fs::path& base) {
     std::vector<std::string> paths;
     for (const ConfigCandidate& candidate : candidates) {
-        paths.push_back(candidate.path.lexically_relative(base).string() +
+        paths.push_back(candidate.path.lexically_relative(base).generic_string() +
                         (candidate.drive_folder ? " (drive)" : ""));
     }
     return paths;
@@ -29,7 +29,7 @@ class DefaultConfigSearch : public ::testing::Test {
   protected:
     TempDrive temp_{'C'};
     fs::path base_ = temp_.Root('C');
-    ConfigPlaces places_{base_ / "work", (base_ / "home").string(), (base_ / "xdg").string()};
+    ConfigPlaces places_{base_ / "work", (base_ / "home").string(), (base_ / "xdg").string(), ""};
 };
 
 TEST_F(DefaultConfigSearch, TriesThePlacesInOrderAndNewestVersionsFirst) {
@@ -83,6 +83,28 @@ TEST_F(DefaultConfigSearch, ShowsThePlacesWithTheirPatterns) {
                   xdg + "/dosbox/dosbox-staging.conf", home + "/.dosbox/dosbox-staging.conf",
                   home + "/.dosbox/dosbox-*.conf", xdg + "/dosbox-x/dosbox-x*.conf",
                   home + "/.dosemu/drive_c"}));
+}
+
+TEST_F(DefaultConfigSearch, TheHostsSettingsFolderComesAfterTheWorkingDirectory) {
+    for (const char* file : {"work/dosbox.conf", "appdata/DOSBox/dosbox-staging.conf",
+                             "appdata/DOSBox/dosbox-0.74-3.conf", "appdata/DOSBox/dosbox-0.74.conf",
+                             "home/.dosbox/dosbox-staging.conf"}) {
+        Touch(base_ / file);
+    }
+    places_.application_data = (base_ / "appdata").string();
+    EXPECT_EQ(Paths(FindDefaultConfigs(places_), base_),
+              (std::vector<std::string>{"work/dosbox.conf", "appdata/DOSBox/dosbox-staging.conf",
+                                        "appdata/DOSBox/dosbox-0.74-3.conf",
+                                        "appdata/DOSBox/dosbox-0.74.conf",
+                                        "home/.dosbox/dosbox-staging.conf"}));
+    places_.home.clear();
+    places_.config_home.clear();
+    const fs::path folder = base_ / "appdata" / "DOSBox";
+    EXPECT_EQ(DefaultConfigPlaces(places_),
+              (std::vector<std::string>{(places_.working_directory / "dosbox.conf").string(),
+                                        (places_.working_directory / "dosbox-x.conf").string(),
+                                        (folder / "dosbox-staging.conf").string(),
+                                        (folder / "dosbox-*.conf").string()}));
 }
 
 TEST(IsNewerVersion, ComparesNumbersAsNumbers) {

@@ -14,7 +14,7 @@ namespace {
 
 // "C:\KEL\ (/tmp/.../KEL)": a DOS folder, with its last backslash, and its host folder.
 std::string Folder(const TempDrive& drive, const std::string& dos) {
-    return dos + "\\ (" + drive.Host(dos).string() + ")";
+    return dos + "\\ (" + ProgramHostPath(drive.Host(dos)) + ")";
 }
 
 struct NotedRun {
@@ -91,7 +91,8 @@ TEST(RunNotes, SayWhatTheRunDidOnceItHasEnded) {
          [](TempDrive& drive) { ::chmod(drive.Host("C:\\KEL\\MAIN.KEL").c_str(), 0444); }, "s\n", 5,
          [](const TempDrive& drive) {
              return "kelconf: cannot open C:\\KEL\\MAIN.KEL (" +
-                    drive.Host("C:\\KEL\\MAIN.KEL").string() + ") for reading: it is read-only\n";
+                    ProgramHostPath(drive.Host("C:\\KEL\\MAIN.KEL")) +
+                    ") for reading: it is read-only\n";
          }},
     };
     for (const NotedRun& row : rows) {

@@ -10,7 +10,7 @@
 
 #include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 #include "support/temp_drive.h"
 
 namespace {

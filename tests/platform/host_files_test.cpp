@@ -1,3 +1,5 @@
+#include "platform/host_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,8 +11,7 @@
 
 #include "platform/dos_file_images.h"
 #include "platform/dos_view.h"
-#include "platform/host_files_posix.h"
-#include "platform/host_replace_posix.h"
+#include "platform/host_replace.h"
 #include "support/temp_drive.h"
 
 namespace {

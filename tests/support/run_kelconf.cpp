@@ -1,8 +1,19 @@
 #include "support/run_kelconf.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "support/kelconf_session.h"
+
+std::string ProgramHostPath(const std::filesystem::path& path) {
+#ifdef KELCONF_PROGRAM_ON_WINDOWS
+    std::string text = "Z:" + path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+#else
+    return path.string();
+#endif
+}
 
 RunResult RunKelconfWith(const std::vector<std::string>& arguments, const std::string& host_folder,
                          std::string_view typed, const std::vector<std::string>& environment) {

@@ -19,6 +19,10 @@ struct RunOptions {
     std::vector<std::string> environment{};  // NAME=value entries for the program's environment
 };
 
+// A host path as the program under test writes it: as wine names the folders of this
+// host (Z:\tmp\x) when the program is a Windows build, else as it is.
+std::string ProgramHostPath(const std::filesystem::path& path);
+
 // Runs the built program in stream mode with every drive of the view mapped, in the
 // host folder of the DOS directory working_directory, typing the given text.
 RunResult RunKelconf(const TempDrive& drive, std::string_view working_directory,

@@ -9,20 +9,23 @@
 #include "platform/dos_errors.h"
 #include "platform/file_stamp.h"
 
-// The host calls under the DOS view. Every host failure comes back as a DOS error
-// number, made in one place (DosErrorFromErrno), with the host's reason (HostReasonOf).
+// The host calls under the DOS view: host_files_posix.cpp, host_files_win32.cpp. Every
+// host failure comes back as a DOS error number, made in one place for each host
+// (DosErrorFromErrno, DosErrorFromWindowsError), with the host's reason.
 
 enum class HostEntryKind { kMissing, kFile, kFolder, kOther };
 
 // What the host says about one name, symbolic links followed.
 struct HostEntryStatus {
     HostEntryKind kind = HostEntryKind::kMissing;
-    bool read_only = false;  // a file with no write bit in its mode, whoever runs the program
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint32_t mode = 0;  // the permission bits
-    std::uint32_t owner = 0;
-    std::uint32_t group = 0;
+    // POSIX: a file with no write bit in its mode, whoever runs the program; Windows: a
+    // file with the read-only attribute.
+    bool read_only = false;
+    std::uint64_t device = 0;  // Windows: the volume's serial number
+    std::uint64_t inode = 0;   // Windows: the file index
+    std::uint32_t mode = 0;    // POSIX only: the permission bits
+    std::uint32_t owner = 0;   // POSIX only
+    std::uint32_t group = 0;   // POSIX only
     FileStamp stamp;
 };
 
@@ -43,9 +46,10 @@ struct HostFile {
     HostEntryStatus status;  // of the opened file
 };
 
-// A missing name (ENOENT) is "file not found" when its folder exists, else "path not found".
+// POSIX only. A missing name (ENOENT) is "file not found" when its folder exists, else
+// "path not found".
 int DosErrorFromErrno(int host_error, const std::filesystem::path& path);
-// The host's own words for an error number, as strerror gives them.
+// POSIX only: the host's own words for an error number, as strerror gives them.
 std::string HostReasonOf(int host_error);
 
 // The reasons of the refusals that kelconf makes itself.
@@ -53,7 +57,8 @@ inline constexpr const char* kReasonReadOnly = "it is read-only";
 inline constexpr const char* kReasonFolderInTheWay = "a folder is in the way";
 inline constexpr const char* kReasonNotAFile = "it is not a plain file";
 
-// A failed host call, with the DOS error number and the host's reason for host_error.
+// A failed host call, with the DOS error number and the host's reason for host_error: an
+// errno on POSIX, a Windows error code (GetLastError) on Windows.
 HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path);
 // A name that kelconf will not open or replace as the file it needs (a folder, anything
 // else that is no plain file, a read-only file): 5, with kelconf's reason.

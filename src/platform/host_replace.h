@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/host_files_posix.h"
+#include "platform/host_files.h"
 
-// Replacing host files together. Each new file is first staged beside its target:
-// written into a dot-named file, which the DOS view never shows, flushed and closed.
-// Only then is each renamed over its target, and each folder flushed once. Until the
-// last folder is flushed, a failure puts every old file back where the host allows a
-// second name for it.
+// Replacing host files together (host_replace_posix.cpp, host_replace_win32.cpp). Each
+// new file is first staged beside its target: written into a dot-named file, which the
+// DOS view never shows, flushed and closed. Only then is each renamed over its target,
+// and each folder flushed once (on Windows each rename is written through, and a folder
+// has no flush of its own). Until the last folder is flushed, a failure puts every old
+// file back where the host allows a second name for it.
 
 // The name that a new file replaces, and what stands there now.
 struct HostTarget {
@@ -33,7 +34,9 @@ struct HostStagedFile {
 };
 
 // Writes the bytes into a new file beside the target, with the target's mode (and the
-// owner's write bit when make_writable) and, where the host allows it, its owner.
+// owner's write bit when make_writable) and, where the host allows it, its owner. On
+// Windows the new file takes the target's hidden, system and archive attributes and is
+// never read-only.
 HostFileResult StageHostFile(const HostTarget& target, const std::vector<std::uint8_t>& bytes,
                              bool make_writable, HostStagedFile& staged);
 
