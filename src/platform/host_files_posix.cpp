@@ -1,5 +1,3 @@
-#include "platform/host_files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos_errors.h"
+#include "platform/host_files.h"
 
 namespace {
 
