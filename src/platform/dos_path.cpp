@@ -1,5 +1,6 @@
 #include "platform/dos_path.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/dos_text.h"
@@ -59,13 +60,14 @@ void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
     }
 }
 
-// The better of two host names for one DOS name: the name in the same case, else the
+// The better of two entries for one DOS name: the name in the same case, else the
 // first in byte order, so that the choice does not hang on the folder's order.
-bool IsBetterMatch(const std::string& candidate, const std::string& best, const std::string& name) {
-    if (best.empty() || candidate == name) {
+bool IsBetterMatch(const DosEntryName& candidate, const DosEntryName* best,
+                   const std::string& name) {
+    if (best == nullptr || candidate.dos_name == name) {
         return true;
     }
-    return best != name && candidate < best;
+    return best->dos_name != name && candidate.dos_name < best->dos_name;
 }
 
 bool IsOfKind(const std::filesystem::path& path, DosEntryKind wanted) {
@@ -78,9 +80,10 @@ FolderListing ReadFolderListing(const std::filesystem::path& folder) {
     HostFolderNames host = ListHostFolder(folder);
     FolderListing listing;
     listing.is_folder = host.is_folder;
-    for (std::string& name : host.names) {
-        if (IsValidDosName(name)) {
-            listing.dos_names.push_back(std::move(name));
+    for (std::filesystem::path& host_name : host.names) {
+        std::optional<std::string> dos_name = DosNameOfHostName(host_name);
+        if (dos_name && IsValidDosName(*dos_name)) {
+            listing.entries.push_back({std::move(*dos_name), std::move(host_name)});
         }
     }
     return listing;
@@ -101,29 +104,32 @@ const FolderListing& ListingOf(const DosView& view, const std::filesystem::path&
     return kept->second;
 }
 
-// The host name in folder that the DOS name stands for, or empty text. Host names
+// The host name in folder that the DOS name stands for, or an empty path. Host names
 // that are no DOS names are not part of the view. Where names differ only in case, an
 // entry of the kind wanted wins, so that a file KEL does not hide a folder kel.
-std::string FindDosEntry(const std::filesystem::path& folder, const FolderListing& listing,
-                         const std::string& name, DosEntryKind wanted) {
-    std::vector<const std::string*> matches;
-    for (const std::string& host_name : listing.dos_names) {
-        if (EqualIgnoringCase(host_name, name)) {
-            matches.push_back(&host_name);
+std::filesystem::path FindDosEntry(const std::filesystem::path& folder,
+                                   const FolderListing& listing, const std::string& name,
+                                   DosEntryKind wanted) {
+    std::vector<const DosEntryName*> matches;
+    for (const DosEntryName& entry : listing.entries) {
+        if (EqualIgnoringCase(entry.dos_name, name)) {
+            matches.push_back(&entry);
         }
     }
-    std::string best;
-    std::string best_of_kind;
-    for (const std::string* match : matches) {
+    const DosEntryName* best = nullptr;
+    const DosEntryName* best_of_kind = nullptr;
+    for (const DosEntryName* match : matches) {
         if (IsBetterMatch(*match, best, name)) {
-            best = *match;
+            best = match;
         }
         if (wanted != DosEntryKind::kAny && matches.size() > 1 &&
-            IsOfKind(folder / *match, wanted) && IsBetterMatch(*match, best_of_kind, name)) {
-            best_of_kind = *match;
+            IsOfKind(folder / match->host_name, wanted) &&
+            IsBetterMatch(*match, best_of_kind, name)) {
+            best_of_kind = match;
         }
     }
-    return best_of_kind.empty() ? best : best_of_kind;
+    const DosEntryName* found = best_of_kind != nullptr ? best_of_kind : best;
+    return found != nullptr ? found->host_name : std::filesystem::path();
 }
 
 }  // namespace
@@ -200,7 +206,7 @@ HostLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEn
         return {DosLookup::kDriveMissing, {}};
     }
     for (std::size_t i = 0; i + 1 < parts.names.size(); ++i) {
-        const std::string entry =
+        const std::filesystem::path entry =
             FindDosEntry(folder, *listing, parts.names[i], DosEntryKind::kFolder);
         if (entry.empty()) {
             return {DosLookup::kFolderMissing, {}};
@@ -218,9 +224,9 @@ HostLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEn
     if (!IsValidDosName(last)) {
         return {DosLookup::kInvalidName, {}};
     }
-    const std::string entry = FindDosEntry(folder, *listing, last, wanted);
+    const std::filesystem::path entry = FindDosEntry(folder, *listing, last, wanted);
     if (entry.empty()) {
-        return {DosLookup::kMissing, folder / last};
+        return {DosLookup::kMissing, folder / HostNameOfDosName(last)};
     }
     return {DosLookup::kFound, folder / entry};
 }

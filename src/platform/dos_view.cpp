@@ -1,6 +1,7 @@
 #include "platform/dos_view.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "platform/bounded_text.h"
@@ -22,11 +23,11 @@ std::filesystem::path CanonicalHostPath(const std::filesystem::path& path) {
     return canonical;
 }
 
-std::vector<std::string> HostComponents(const std::filesystem::path& path) {
-    std::vector<std::string> components;
+std::vector<std::filesystem::path> HostComponents(const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> components;
     for (const auto& component : path) {
         if (!component.empty()) {
-            components.push_back(component.string());
+            components.push_back(component);
         }
     }
     return components;
@@ -34,18 +35,19 @@ std::vector<std::string> HostComponents(const std::filesystem::path& path) {
 
 // The DOS directory of place within root ("\" or "\KEL\WORK"); false when place lies
 // outside root or below a host name that is no DOS name.
-bool DosDirectoryWithin(const std::vector<std::string>& root, const std::vector<std::string>& place,
-                        std::string& directory) {
+bool DosDirectoryWithin(const std::vector<std::filesystem::path>& root,
+                        const std::vector<std::filesystem::path>& place, std::string& directory) {
     if (place.size() < root.size() || !std::equal(root.begin(), root.end(), place.begin())) {
         return false;
     }
     directory.clear();
     for (auto name = place.begin() + static_cast<std::ptrdiff_t>(root.size()); name != place.end();
          ++name) {
-        if (!IsValidDosName(*name)) {
+        const std::optional<std::string> dos_name = DosNameOfHostName(*name);
+        if (!dos_name || !IsValidDosName(*dos_name)) {
             return false;
         }
-        directory += '\\' + UpperCaseAscii(*name);
+        directory += '\\' + UpperCaseAscii(*dos_name);
     }
     if (directory.empty()) {
         directory = "\\";
@@ -118,7 +120,8 @@ void MapDrive(DosView& view, char letter, const std::filesystem::path& root, boo
 }
 
 bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
-    const std::vector<std::string> place = HostComponents(CanonicalHostPath(working_directory));
+    const std::vector<std::filesystem::path> place =
+        HostComponents(CanonicalHostPath(working_directory));
     std::size_t best_index = kDriveCount;  // none yet
     std::size_t best_depth = 0;
     std::string best_directory;
@@ -127,7 +130,8 @@ bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
         if (!drive.mapped) {
             continue;
         }
-        const std::vector<std::string> root = HostComponents(CanonicalHostPath(drive.root));
+        const std::vector<std::filesystem::path> root =
+            HostComponents(CanonicalHostPath(drive.root));
         std::string directory;
         if (DosDirectoryWithin(root, place, directory) &&
             (best_index == kDriveCount || root.size() > best_depth)) {

@@ -1,16 +1,23 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/dos_view.h"
 
+// One entry of a host folder that is a DOS name.
+struct DosEntryName {
+    std::string dos_name;
+    std::filesystem::path host_name;
+};
+
 // What the view read of one host folder: whether it is a folder, and its entries that
 // are DOS names, in the host's order.
 struct FolderListing {
     bool is_folder = false;
-    std::vector<std::string> dos_names;
+    std::vector<DosEntryName> entries;
 };
 
 // The listings read so far, by host path of the folder.

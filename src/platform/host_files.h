@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -70,9 +72,15 @@ std::filesystem::path FolderOf(const std::filesystem::path& path);
 HostEntryStatus StatHostEntry(const std::filesystem::path& path);
 bool IsHostFolder(const std::filesystem::path& path);
 
+// A host name and the DOS name it is: on POSIX the same bytes; on Windows, where names
+// are Unicode, each character stands for the code page 437 byte whose glyph it is. A
+// Windows name with a character that the code page lacks is no DOS name.
+std::optional<std::string> DosNameOfHostName(const std::filesystem::path& host_name);
+std::filesystem::path HostNameOfDosName(std::string_view dos_name);
+
 struct HostFolderNames {
-    bool is_folder = false;          // as IsHostFolder says
-    std::vector<std::string> names;  // in the host's order, "." and ".." left out
+    bool is_folder = false;                    // as IsHostFolder says
+    std::vector<std::filesystem::path> names;  // in the host's order, "." and ".." left out
 };
 // A folder that cannot be read is a folder with no names.
 HostFolderNames ListHostFolder(const std::filesystem::path& path);

@@ -126,6 +126,14 @@ bool IsHostFolder(const std::filesystem::path& path) {
     return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
+std::optional<std::string> DosNameOfHostName(const std::filesystem::path& host_name) {
+    return host_name.native();
+}
+
+std::filesystem::path HostNameOfDosName(std::string_view dos_name) {
+    return std::string(dos_name);
+}
+
 // Opening the folder tells a folder from anything else; only a folder that cannot be
 // opened for other reasons needs a stat.
 HostFolderNames ListHostFolder(const std::filesystem::path& path) {
@@ -139,7 +147,7 @@ HostFolderNames ListHostFolder(const std::filesystem::path& path) {
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") {
-            listing.names.emplace_back(name);
+            listing.names.emplace_back(std::string(name));
         }
     }
     ::closedir(folder);

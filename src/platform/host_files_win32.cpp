@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/dos_errors.h"
 #include "platform/host_error_win32.h"
 #include "platform/host_files.h"
@@ -108,7 +109,27 @@ bool IsHostFolder(const std::filesystem::path& path) {
     return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
-// The names come as UTF-16 and are given as UTF-8.
+// Every glyph of the code page is a single UTF-16 unit; a surrogate is none of them.
+std::optional<std::string> DosNameOfHostName(const std::filesystem::path& host_name) {
+    std::string dos_name;
+    for (const wchar_t unit : host_name.native()) {
+        const int byte = Cp437ByteOf(static_cast<char32_t>(unit));
+        if (byte < 0) {
+            return std::nullopt;
+        }
+        dos_name += static_cast<char>(byte);
+    }
+    return dos_name;
+}
+
+std::filesystem::path HostNameOfDosName(std::string_view dos_name) {
+    std::wstring host_name;
+    for (const char byte : dos_name) {
+        host_name += static_cast<wchar_t>(Cp437Glyph(static_cast<std::uint8_t>(byte)));
+    }
+    return host_name;
+}
+
 HostFolderNames ListHostFolder(const std::filesystem::path& path) {
     HostFolderNames listing;
     WIN32_FIND_DATAW found{};
@@ -121,7 +142,7 @@ HostFolderNames ListHostFolder(const std::filesystem::path& path) {
     do {
         const std::wstring_view name = found.cFileName;
         if (name != L"." && name != L"..") {
-            listing.names.push_back(std::filesystem::path(name).string());
+            listing.names.emplace_back(name);
         }
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);

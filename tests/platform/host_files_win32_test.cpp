@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_file_images.h"
+#include "platform/dos_path.h"
 #include "platform/dos_view.h"
 #include "platform/host_error_win32.h"
 #include "platform/host_replace.h"
@@ -212,4 +213,34 @@ TEST(Win32HostFiles, AHostFolderNamedOutsideTheCodePageWorks) {
     EXPECT_TRUE(fs::is_directory(root / "KEL" / "WORK"));
     EXPECT_TRUE(TakeHostWorkingDirectory(view, root / "KEL"));
     EXPECT_EQ(CurrentDirectory(view), "C:\\KEL");
+}
+
+// A Windows name is Unicode: its DOS name is the code page 437 byte of each character's
+// glyph, and a name with a character that the code page lacks is none.
+TEST(Win32HostFiles, HostNamesAreTheGlyphsOfTheirDosBytes) {
+    TempDrive drive('C');
+    const fs::path root = drive.Root('C');
+    const fs::path cafe = root / fs::path(L"caf\u00e9");
+    fs::create_directories(cafe);
+    fs::create_directories(root / fs::path(L"AB\u20ac"));  // the euro sign: not in the code page
+    DosView& view = drive.view();
+
+    for (const char* typed : {"C:\\CAF\x82", "c:\\caf\x82"}) {
+        SCOPED_TRACE(typed);
+        const HostLocation found = LocateDosPath(view, typed, DosEntryKind::kFolder);
+        EXPECT_EQ(found.lookup, DosLookup::kFound);
+        EXPECT_EQ(found.host, cafe);
+    }
+    EXPECT_EQ(LocateDosPath(view, "C:\\AB").lookup, DosLookup::kMissing);
+
+    EXPECT_EQ(MakeDirectory(view, "C:\\CAF\x82\\NA\x8BVE"), 0);
+    const fs::path naive = cafe / fs::path(L"NA\u00efVE");
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(cafe), {}),
+              std::vector<fs::path>{naive});
+    EXPECT_FALSE(Failed(WriteByteImage(view, "C:\\CAF\x82\\NA\x8BVE\\\x9B.CFG", Bytes("cfg"))));
+    EXPECT_TRUE(fs::is_regular_file(naive / fs::path(L"\u00a2.CFG")));
+
+    EXPECT_TRUE(TakeHostWorkingDirectory(view, naive));
+    EXPECT_EQ(CurrentDirectory(view), "C:\\CAF\x82\\NA\x8BVE");
+    EXPECT_FALSE(TakeHostWorkingDirectory(view, root / fs::path(L"AB\u20ac")));
 }

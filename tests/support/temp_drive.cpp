@@ -7,7 +7,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/cp437.h"
 #include "platform/dos_text.h"
+#include "platform/host_files.h"
 
 namespace {
 
@@ -21,6 +23,16 @@ std::filesystem::path MakeUniqueFolder() {
             return folder;
         }
     }
+}
+
+// The host name of a DOS name as the program under test names it: a Windows program
+// run through wine sees this host's UTF-8 names as Unicode.
+std::filesystem::path HostNameOf(std::string_view dos_name) {
+#ifdef KELCONF_PROGRAM_ON_WINDOWS
+    return Cp437ToUtf8(dos_name);
+#else
+    return HostNameOfDosName(dos_name);
+#endif
 }
 
 }  // namespace
@@ -58,7 +70,7 @@ std::filesystem::path TempDrive::Host(std::string_view dos_path) const {
     for (char c : dos_path.substr(2)) {
         if (c == '\\') {
             if (!component.empty()) {
-                host /= component;
+                host /= HostNameOf(component);
             }
             component.clear();
         } else {
@@ -66,7 +78,7 @@ std::filesystem::path TempDrive::Host(std::string_view dos_path) const {
         }
     }
     if (!component.empty()) {
-        host /= component;
+        host /= HostNameOf(component);
     }
     return host;
 }
