@@ -15,18 +15,18 @@ enum Option : std::size_t {
     kVersion,
 };
 
-const std::vector<OptionSpec>& Specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionRule>& OptionRules() {
+    static const std::vector<OptionRule> rules = {
         {"drive", OptionValue::kRequired},       {"path", OptionValue::kRequired},
         {"dosbox-conf", OptionValue::kRequired}, {"screen-dump", OptionValue::kRequired},
         {"show", OptionValue::kOptional},        {"quiet", OptionValue::kNone},
         {"help", OptionValue::kNone, 'h'},       {"version", OptionValue::kNone},
     };
-    return specs;
+    return rules;
 }
 
-std::string MissingValue(std::size_t spec) {
-    switch (spec) {
+std::string MissingValue(std::size_t rule) {
+    switch (rule) {
         case kDrive:
             return "--drive needs L=DIR";
         case kPath:
@@ -41,9 +41,9 @@ std::string MissingValue(std::size_t spec) {
 std::string Candidates(const std::string& written) {
     const std::string prefix = written.substr(2);
     std::string names;
-    for (const OptionSpec& spec : Specs()) {
-        if (spec.name.rfind(prefix, 0) == 0) {
-            names += (names.empty() ? "--" : ", --") + spec.name;
+    for (const OptionRule& rule : OptionRules()) {
+        if (rule.name.rfind(prefix, 0) == 0) {
+            names += (names.empty() ? "--" : ", --") + rule.name;
         }
     }
     return names;
@@ -55,9 +55,9 @@ std::string ErrorText(const ParsedCommandLine& parsed) {
         case CommandLineError::kAmbiguous:
             return "option '" + written + "' is ambiguous: " + Candidates(written);
         case CommandLineError::kMissingValue:
-            return MissingValue(parsed.wrong_spec);
+            return MissingValue(parsed.wrong_rule);
         case CommandLineError::kUnexpectedValue:
-            return "--" + Specs()[parsed.wrong_spec].name + " takes no value";
+            return "--" + OptionRules()[parsed.wrong_rule].name + " takes no value";
         default:
             return "unknown option '" + written + "'";
     }
@@ -65,7 +65,7 @@ std::string ErrorText(const ParsedCommandLine& parsed) {
 
 // False, with the reason, for a value that the option does not take.
 bool TakeOption(CommandLineChoices& choices, const GivenOption& given) {
-    switch (given.spec) {
+    switch (given.rule) {
         case kDrive:
             choices.drive_mappings.push_back(given.value);
             break;
@@ -103,7 +103,7 @@ bool TakeOption(CommandLineChoices& choices, const GivenOption& given) {
 }  // namespace
 
 CommandLineChoices ParseCommandLineChoices(const std::vector<std::string>& arguments) {
-    const ParsedCommandLine parsed = ParseCommandLine(arguments, Specs());
+    const ParsedCommandLine parsed = ParseCommandLine(arguments, OptionRules());
     CommandLineChoices choices;
     for (const GivenOption& given : parsed.options) {
         if (!TakeOption(choices, given)) {

@@ -10,14 +10,14 @@
 
 enum class OptionValue { kNone, kRequired, kOptional };  // an optional value only as --name=value
 
-struct OptionSpec {
+struct OptionRule {
     std::string name;  // the long name, without "--"
     OptionValue value = OptionValue::kNone;
     char short_name = 0;  // 0: none
 };
 
 struct GivenOption {
-    std::size_t spec = 0;  // index into the specs
+    std::size_t rule = 0;  // index into the rules
     bool has_value = false;
     std::string value;
 };
@@ -29,10 +29,10 @@ struct ParsedCommandLine {
     std::vector<std::string> operands;  // the arguments that are no options, those after "--" too
     CommandLineError error = CommandLineError::kNone;
     std::string wrong_argument;  // the option that is wrong, as written ("--frob", "-x")
-    std::size_t wrong_spec = 0;  // its spec, for a missing or an unexpected value
+    std::size_t wrong_rule = 0;  // its rule, for a missing or an unexpected value
 };
 
 // "--name=value" and "--name value", unambiguous prefixes of the long names, short options,
 // and "--" ending the options. Parsing stops at the first wrong option.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                                   const std::vector<OptionSpec>& specs);
+                                   const std::vector<OptionRule>& rules);

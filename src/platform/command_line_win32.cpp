@@ -8,20 +8,20 @@
 namespace {
 
 struct LongMatch {
-    std::size_t spec = 0;
+    std::size_t rule = 0;
     CommandLineError error = CommandLineError::kNone;
 };
 
 // An exact name wins; otherwise a prefix must name one option only.
-LongMatch MatchLongName(const std::vector<OptionSpec>& specs, std::string_view name) {
-    LongMatch match{specs.size(), CommandLineError::kUnknown};
+LongMatch MatchLongName(const std::vector<OptionRule>& rules, std::string_view name) {
+    LongMatch match{rules.size(), CommandLineError::kUnknown};
     int prefixed = 0;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].name == name) {
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].name == name) {
             return {i, CommandLineError::kNone};
         }
-        if (!name.empty() && std::string_view(specs[i].name).starts_with(name)) {
-            match.spec = i;
+        if (!name.empty() && std::string_view(rules[i].name).starts_with(name)) {
+            match.rule = i;
             ++prefixed;
         }
     }
@@ -34,35 +34,35 @@ LongMatch MatchLongName(const std::vector<OptionSpec>& specs, std::string_view n
 }
 
 void Refuse(ParsedCommandLine& parsed, CommandLineError error, std::string argument,
-            std::size_t spec = 0) {
+            std::size_t rule = 0) {
     parsed.error = error;
     parsed.wrong_argument = std::move(argument);
-    parsed.wrong_spec = spec;
+    parsed.wrong_rule = rule;
 }
 
 // "--name", "--name=value" or "--name value"; at moves past the value taken.
 void TakeLongOption(ParsedCommandLine& parsed, const std::vector<std::string>& arguments,
-                    std::size_t& at, const std::vector<OptionSpec>& specs) {
+                    std::size_t& at, const std::vector<OptionRule>& rules) {
     const std::string& argument = arguments[at];
     const std::size_t equals = argument.find('=');
     const std::string written = argument.substr(0, equals);
-    const LongMatch match = MatchLongName(specs, std::string_view(written).substr(2));
+    const LongMatch match = MatchLongName(rules, std::string_view(written).substr(2));
     if (match.error != CommandLineError::kNone) {
         Refuse(parsed, match.error, written);
         return;
     }
-    const OptionSpec& spec = specs[match.spec];
-    GivenOption given{match.spec, false, {}};
+    const OptionRule& rule = rules[match.rule];
+    GivenOption given{match.rule, false, {}};
     if (equals != std::string::npos) {
-        if (spec.value == OptionValue::kNone) {
-            Refuse(parsed, CommandLineError::kUnexpectedValue, written, match.spec);
+        if (rule.value == OptionValue::kNone) {
+            Refuse(parsed, CommandLineError::kUnexpectedValue, written, match.rule);
             return;
         }
         given.has_value = true;
         given.value = argument.substr(equals + 1);
-    } else if (spec.value == OptionValue::kRequired) {
+    } else if (rule.value == OptionValue::kRequired) {
         if (at + 1 >= arguments.size()) {
-            Refuse(parsed, CommandLineError::kMissingValue, written, match.spec);
+            Refuse(parsed, CommandLineError::kMissingValue, written, match.rule);
             return;
         }
         given.has_value = true;
@@ -71,37 +71,37 @@ void TakeLongOption(ParsedCommandLine& parsed, const std::vector<std::string>& a
     parsed.options.push_back(given);
 }
 
-std::size_t ShortSpec(const std::vector<OptionSpec>& specs, char letter) {
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].short_name != 0 && specs[i].short_name == letter) {
+std::size_t ShortRule(const std::vector<OptionRule>& rules, char letter) {
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].short_name != 0 && rules[i].short_name == letter) {
             return i;
         }
     }
-    return specs.size();
+    return rules.size();
 }
 
 // "-a", "-abc", "-fVALUE" or "-f VALUE"; at moves past the value taken.
 void TakeShortOptions(ParsedCommandLine& parsed, const std::vector<std::string>& arguments,
-                      std::size_t& at, const std::vector<OptionSpec>& specs) {
+                      std::size_t& at, const std::vector<OptionRule>& rules) {
     const std::string& argument = arguments[at];
     for (std::size_t letter = 1; letter < argument.size(); ++letter) {
         const std::string written = std::string("-") + argument[letter];
-        const std::size_t spec = ShortSpec(specs, argument[letter]);
-        if (spec == specs.size()) {
+        const std::size_t rule = ShortRule(rules, argument[letter]);
+        if (rule == rules.size()) {
             Refuse(parsed, CommandLineError::kUnknown, written);
             return;
         }
-        GivenOption given{spec, false, {}};
+        GivenOption given{rule, false, {}};
         const std::string rest = argument.substr(letter + 1);
-        if (specs[spec].value != OptionValue::kNone && !rest.empty()) {
+        if (rules[rule].value != OptionValue::kNone && !rest.empty()) {
             given.has_value = true;
             given.value = rest;
             parsed.options.push_back(given);
             return;
         }
-        if (specs[spec].value == OptionValue::kRequired) {
+        if (rules[rule].value == OptionValue::kRequired) {
             if (at + 1 >= arguments.size()) {
-                Refuse(parsed, CommandLineError::kMissingValue, written, spec);
+                Refuse(parsed, CommandLineError::kMissingValue, written, rule);
                 return;
             }
             given.has_value = true;
@@ -114,7 +114,7 @@ void TakeShortOptions(ParsedCommandLine& parsed, const std::vector<std::string>&
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                                   const std::vector<OptionSpec>& specs) {
+                                   const std::vector<OptionRule>& rules) {
     ParsedCommandLine parsed;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
@@ -125,9 +125,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
             break;
         }
         if (argument.starts_with("--")) {
-            TakeLongOption(parsed, arguments, at, specs);
+            TakeLongOption(parsed, arguments, at, rules);
         } else if (argument.size() > 1 && argument[0] == '-') {
-            TakeShortOptions(parsed, arguments, at, specs);
+            TakeShortOptions(parsed, arguments, at, rules);
         } else {
             parsed.operands.push_back(argument);  // operands may come between options
         }
