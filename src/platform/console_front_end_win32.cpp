@@ -11,6 +11,7 @@
 #include "platform/host_terminal.h"
 #include "platform/terminal_fit.h"
 #include "platform/transcript.h"
+#include "platform/typed_keys.h"
 
 namespace {
 
@@ -68,26 +69,6 @@ void ShowSizeNote(HANDLE screen, const WindowSize& size) {
         ::WriteConsoleOutputCharacterW(screen, text.c_str(), static_cast<DWORD>(text.size()),
                                        {0, row++}, &written);
     }
-}
-
-// The key of a character typed: the controls the console knows, else a code page 437 byte.
-int KeyOfCharacter(wchar_t character) {
-    switch (character) {
-        case 3:
-            return kKeyBreak;
-        case 8:
-        case 127:
-            return kKeyBackspace;
-        case 10:
-        case 13:
-            return kKeyEnter;
-        case 27:
-            return kKeyEscape;
-        default:
-            break;
-    }
-    const int byte = Cp437ByteOf(static_cast<char32_t>(character));
-    return byte >= 32 ? byte : kKeyIgnored;
 }
 
 // A key pressed gives its character; a character typed as Alt and digits comes when Alt
@@ -240,7 +221,7 @@ int ConsoleFrontEnd::NextKey() {
     if (count == 0 || record.EventType != KEY_EVENT || !GivesCharacter(record.Event.KeyEvent)) {
         return kNoKey;
     }
-    const int key = KeyOfCharacter(record.Event.KeyEvent.uChar.UnicodeChar);
+    const int key = KeyOfTypedCharacter(record.Event.KeyEvent.uChar.UnicodeChar);
     const int repeats = record.Event.KeyEvent.bKeyDown ? record.Event.KeyEvent.wRepeatCount : 1;
     if (repeats > 1 && key != kKeyBreak) {
         pending_repeats_ = repeats - 1;

@@ -81,16 +81,13 @@ HostFileResult CheckForReading(const HostLocation& location) {
         return LookupFailure(location.lookup);
     }
     const HostEntryStatus entry = StatHostEntry(location.host);
-    switch (entry.kind) {
-        case HostEntryKind::kFile:
-            return {};
-        case HostEntryKind::kMissing:
-            return {kDosFileNotFound, HostStep::kOpen, kReasonMissing};
-        case HostEntryKind::kFolder:
-            return {kDosAccessDenied, HostStep::kOpen, kReasonFolderInTheWay};
-        default:
-            return {kDosAccessDenied, HostStep::kOpen, kReasonNotAFile};
+    if (entry.kind == HostEntryKind::kFile) {
+        return {};
     }
+    if (entry.kind == HostEntryKind::kMissing) {
+        return {kDosFileNotFound, HostStep::kOpen, kReasonMissing};
+    }
+    return RefusedAt(HostStep::kOpen, entry);
 }
 
 // The buffer holds the length that the file had when opened and one byte more, which

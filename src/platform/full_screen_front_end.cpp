@@ -12,6 +12,7 @@
 #include "platform/host_terminal.h"
 #include "platform/terminal_fit.h"
 #include "platform/transcript.h"
+#include "platform/typed_keys.h"
 
 namespace {
 
@@ -94,25 +95,6 @@ int KeyOfFunctionKey(wint_t code) {
         default:
             return kKeyIgnored;
     }
-}
-
-int KeyOfCharacter(wint_t character) {
-    switch (character) {
-        case 3:
-            return kKeyBreak;
-        case 8:
-        case 127:
-            return kKeyBackspace;
-        case 10:
-        case 13:
-            return kKeyEnter;
-        case 27:
-            return kKeyEscape;
-        default:
-            break;
-    }
-    const int byte = Cp437ByteOf(static_cast<char32_t>(character));
-    return byte >= 32 ? byte : kKeyIgnored;
 }
 
 void PrintAsText(std::string_view bytes) {
@@ -228,7 +210,8 @@ int FullScreenFrontEnd::ReadKey(const Console& console) {
         if (result == KEY_CODE_YES && code == KEY_RESIZE) {
             continue;
         }
-        const int key = result == KEY_CODE_YES ? KeyOfFunctionKey(code) : KeyOfCharacter(code);
+        const int key = result == KEY_CODE_YES ? KeyOfFunctionKey(code)
+                                               : KeyOfTypedCharacter(static_cast<char32_t>(code));
         if (key == kKeyBreak) {
             break_key_pressed_ = true;
             return key;

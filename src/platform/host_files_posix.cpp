@@ -54,22 +54,6 @@ HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::pa
     return {DosErrorFromErrno(host_error, path), step, HostReasonOf(host_error)};
 }
 
-// A name that kelconf will not open as the file it needs, whatever the host would allow.
-HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
-    const char* reason = kReasonNotAFile;
-    if (entry.kind == HostEntryKind::kFolder) {
-        reason = kReasonFolderInTheWay;
-    } else if (entry.kind == HostEntryKind::kFile && entry.read_only) {
-        reason = kReasonReadOnly;
-    }
-    return {kDosAccessDenied, step, reason};
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-    const std::filesystem::path folder = path.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 // The one place where a host error becomes a DOS error number. A missing name is
 // "file not found" only when its folder exists; otherwise the path itself is missing.
 int DosErrorFromErrno(int host_error, const std::filesystem::path& path) {
@@ -120,10 +104,6 @@ HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
         return {};
     }
     return EntryStatusOf(status);
-}
-
-bool IsHostFolder(const std::filesystem::path& path) {
-    return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
 std::optional<std::string> DosNameOfHostName(const std::filesystem::path& host_name) {

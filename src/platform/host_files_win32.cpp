@@ -80,21 +80,6 @@ HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::pa
     return FailedAtWindowsError(step, static_cast<DWORD>(host_error), path);
 }
 
-HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
-    const char* reason = kReasonNotAFile;
-    if (entry.kind == HostEntryKind::kFolder) {
-        reason = kReasonFolderInTheWay;
-    } else if (entry.kind == HostEntryKind::kFile && entry.read_only) {
-        reason = kReasonReadOnly;
-    }
-    return {kDosAccessDenied, step, reason};
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-    const std::filesystem::path folder = path.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     const HANDLE handle = OpenForStatus(path);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -103,10 +88,6 @@ HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     const HostEntryStatus entry = EntryStatusOf(handle);
     ::CloseHandle(handle);
     return entry;
-}
-
-bool IsHostFolder(const std::filesystem::path& path) {
-    return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
 // Every glyph of the code page is a single UTF-16 unit; a surrogate is none of them.
