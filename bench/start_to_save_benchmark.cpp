@@ -21,7 +21,7 @@
 
 #include "app/program.h"
 #include "demo_installation.h"
-#include "platform/stream_front_end.h"
+#include "platform/screen/stream_front_end.h"
 
 namespace {
 

@@ -1,19 +1,23 @@
 # Checks the layers of the sources: a file includes only headers of its own layer and
-# of the layers below it. Lowest first: platform, install, dialogs, app, so nothing but
-# app includes app. Every breach is named on its own line; any breach fails the run.
+# of the layers below it. Lowest first: the platform's base (platform/*.h), its rooms
+# host, dos and screen, then install, dialogs and app, so nothing but app includes app.
+# Every breach is named on its own line; any breach fails the run.
 #
 #   cmake -DSOURCE_DIR=<the src folder> -P check_layers.cmake
-set(layers platform install dialogs app)
+set(layers platform platform/host platform/dos platform/screen install dialogs app)
 
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR is no folder: '${SOURCE_DIR}'")
 endif()
 
-# The layer of a path such as "dialogs/colour_dialogue.h": its first folder's place in
-# the list, or -1.
+# The layer of a path such as "dialogs/colour_dialogue.h" or "platform/dos/dos_view.h":
+# the place in the list of its first folder, or of platform and its room, or -1. A
+# platform folder that is no room lies in no layer.
 function(layer_rank path result)
   set(rank -1)
-  if(path MATCHES "^([^/]+)/")
+  if(path MATCHES "^platform/([^/]+)/")
+    list(FIND layers "platform/${CMAKE_MATCH_1}" rank)
+  elseif(path MATCHES "^([^/]+)/")
     list(FIND layers "${CMAKE_MATCH_1}" rank)
   endif()
   set(${result} ${rank} PARENT_SCOPE)
@@ -52,5 +56,5 @@ foreach(breach IN LISTS breaches)
 endforeach()
 list(LENGTH breaches breach_count)
 if(breach_count GREATER 0)
-  message(FATAL_ERROR "${breach_count} layer breach(es) in ${SOURCE_DIR}; the layers, highest first: app -> dialogs -> install -> platform")
+  message(FATAL_ERROR "${breach_count} layer breach(es) in ${SOURCE_DIR}; the layers, highest first: app -> dialogs -> install -> platform/screen -> platform/dos -> platform/host -> platform")
 endif()

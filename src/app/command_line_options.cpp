@@ -1,6 +1,6 @@
 #include "app/command_line_options.h"
 
-#include "platform/command_line.h"
+#include "platform/host/command_line.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/bounded_text.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "install/installation_state.h"
-#include "platform/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/console.h"
 
 enum class DiscoveryOutcome {
     kFound,

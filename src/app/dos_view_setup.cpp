@@ -1,6 +1,6 @@
 #include "app/dos_view_setup.h"
 
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 DosView MakeDosView(const HostOptions& options, const std::filesystem::path& working_directory) {
     DosView view;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 

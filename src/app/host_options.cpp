@@ -6,8 +6,8 @@
 #include "app/emulator_config.h"
 #include "app/emulator_config_search.h"
 #include "platform/cp437.h"
-#include "platform/host_text_file.h"
-#include "platform/host_user.h"
+#include "platform/host/host_text_file.h"
+#include "platform/host/host_user.h"
 
 namespace {
 

@@ -12,12 +12,11 @@
 #include "app/program.h"
 #include "app/run_notes.h"
 #include "app/show_installation.h"
-#include "platform/console.h"
-#include "platform/full_screen_front_end.h"
-#include "platform/host_terminal.h"
-#include "platform/program_end.h"
-#include "platform/screen_dump.h"
-#include "platform/stream_front_end.h"
+#include "platform/host/host_terminal.h"
+#include "platform/screen/console.h"
+#include "platform/screen/program_end.h"
+#include "platform/screen/screen_dump.h"
+#include "platform/screen/stream_front_end.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "dialogs/data_directory_dialogue.h"
 #include "dialogs/display_options_dialogue.h"
 #include "dialogs/editor_program_dialogue.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 

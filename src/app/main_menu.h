@@ -3,8 +3,8 @@
 #include <string>
 
 #include "install/installation_state.h"
-#include "platform/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/console.h"
 
 enum class MenuExit { kSaveAndQuit, kQuit };
 

@@ -4,7 +4,7 @@
 #include "app/main_menu.h"
 #include "app/save_notes.h"
 #include "app/saving.h"
-#include "platform/folder_listings.h"
+#include "platform/dos/folder_listings.h"
 
 namespace {
 

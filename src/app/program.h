@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/run_notes.h"
-#include "platform/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/console.h"
 
 // How the program's flow ended, for the entry point to report.
 struct ProgramOutcome {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/dos_path.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "install/launcher_image.h"
-#include "platform/dos_file_set.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_file_set.h"
+#include "platform/dos/dos_path.h"
 
 namespace {
 

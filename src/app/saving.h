@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "install/installation_state.h"
-#include "platform/dos_file_set.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_file_set.h"
+#include "platform/dos/dos_view.h"
 
 struct SaveResult {
     IoFailure failure;

@@ -6,10 +6,10 @@
 #include "app/discovery.h"
 #include "dialogs/colour_dialogue.h"
 #include "dialogs/command_templates.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/dos_path.h"
-#include "platform/stream_front_end.h"
+#include "platform/dos/dos_path.h"
+#include "platform/screen/console.h"
+#include "platform/screen/stream_front_end.h"
 
 namespace {
 

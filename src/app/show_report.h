@@ -8,8 +8,8 @@
 
 #include "app/host_options.h"
 #include "install/main_image.h"
+#include "platform/dos/dos_view.h"
 #include "platform/dos_errors.h"
-#include "platform/dos_view.h"
 
 // What kelconf sees of an installation, for the report of --show. Every text is UTF-8:
 // DOS text is taken from code page 437, host folders and paths are as the host names them.

@@ -9,7 +9,7 @@
 #include "install/archiver_entries.h"
 #include "install/main_image.h"
 #include "platform/bounded_text.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 

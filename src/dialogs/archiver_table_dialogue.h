@@ -4,8 +4,8 @@
 
 #include "install/installation_state.h"
 #include "install/main_image.h"
-#include "platform/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/console.h"
 
 // Three characters and a blank, as the main image keeps an extension.
 using ExtensionSlot = std::array<char, kExtensionSlotSize>;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "install/installation_state.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 
 // What each entry of the colour table colours, in table order (from offset 3 of the
 // main image); the dialogue asks for each as "Enter the color of the " and its name.

@@ -7,7 +7,7 @@
 #include "dialogs/program_command_prompt.h"
 #include "install/archiver_entries.h"
 #include "platform/bounded_text.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 

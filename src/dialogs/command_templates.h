@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/console.h"
 
 enum class EmptyAnswer { kRefused, kKeepsTemplate };
 

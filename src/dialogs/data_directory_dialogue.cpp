@@ -5,7 +5,7 @@
 
 #include "install/launcher_image.h"
 #include "platform/bounded_text.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "install/installation_state.h"
-#include "platform/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/console.h"
 
 void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& state);

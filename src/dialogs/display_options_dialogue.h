@@ -5,7 +5,7 @@
 
 #include "install/installation_state.h"
 #include "install/launcher_image.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 
 void DisplayOptionsDialogue(Console& console, InstallationState& state);
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
+#include "platform/screen/console.h"
 
 // Reads a program name and its arguments until the program is found through the
 // current directory and PATH; gives the full path, one blank and the arguments,

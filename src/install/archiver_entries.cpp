@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/bounded_text.h"
-#include "platform/dos_file_images.h"
-#include "platform/dos_file_set.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_file_set.h"
 
 namespace {
 

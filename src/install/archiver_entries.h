@@ -6,8 +6,8 @@
 
 #include "install/extension_count.h"
 #include "install/load_result.h"
-#include "platform/dos_file_images.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_view.h"
 
 // Placeholder codes inside a command template.
 inline constexpr char kArchiveNameCode = static_cast<char>(0x9D);

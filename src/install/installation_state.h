@@ -6,7 +6,7 @@
 #include "install/archiver_entries.h"
 #include "install/launcher_image.h"
 #include "install/main_image.h"
-#include "platform/dos_file_images.h"
+#include "platform/dos/dos_file_images.h"
 
 // The one record that lives from start-up to the end of the program; every
 // dialogue changes it in memory, and only saving writes it out.

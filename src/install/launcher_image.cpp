@@ -6,8 +6,8 @@
 
 #include "install/whole_image.h"
 #include "platform/bounded_text.h"
-#include "platform/dos_file_images.h"
-#include "platform/dos_file_set.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_file_set.h"
 
 namespace {
 

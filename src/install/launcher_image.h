@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "install/load_result.h"
-#include "platform/dos_file_images.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_view.h"
 
 // KEL.COM is read whole, up to this size; a larger file is refused.
 inline constexpr std::size_t kLauncherCapacity = 65280;

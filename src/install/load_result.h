@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/dos/dos_file_images.h"
 #include "platform/dos_errors.h"
-#include "platform/dos_file_images.h"
 
 // What loading an installation file gave besides its data: a failed read, or why
 // the bytes read are no usable file of their kind; and what was read of the file.

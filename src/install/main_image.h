@@ -6,8 +6,8 @@
 
 #include "install/extension_count.h"
 #include "install/load_result.h"
-#include "platform/dos_file_images.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_view.h"
 
 // MAIN.KEL is read whole, up to this size; a larger file is refused. The config
 // marker is looked for only in its first kConfigMarkerSearchLimit bytes.

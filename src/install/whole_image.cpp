@@ -1,6 +1,6 @@
 #include "install/whole_image.h"
 
-#include "platform/dos_file_images.h"
+#include "platform/dos/dos_file_images.h"
 
 LoadResult ReadWholeImage(const DosView& view, const std::string& path, std::size_t limit,
                           std::vector<std::uint8_t>& bytes) {

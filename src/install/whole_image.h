@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "install/load_result.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 
 // Reads every byte of an installation image into bytes; a file longer than the limit
 // is not cut short but refused as damaged, so that saving never writes back part of it.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "install/main_image.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 #include "support/dialogue_transcripts.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"

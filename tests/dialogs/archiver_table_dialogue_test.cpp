@@ -7,7 +7,7 @@
 
 #include "demo_installation.h"
 #include "install/main_image.h"
-#include "platform/program_end.h"
+#include "platform/screen/program_end.h"
 #include "support/record_printers.h"
 #include "support/temp_drive.h"
 #include "support/typed_console.h"

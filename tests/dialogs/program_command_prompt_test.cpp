@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 #include "support/temp_drive.h"
 #include "support/typed_console.h"
 

@@ -8,7 +8,7 @@
 #include "dialogs/command_templates.h"
 #include "fuzz_drive.h"
 #include "install/archiver_entries.h"
-#include "platform/dos_text.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 #include "support/temp_drive.h"
 
 // Drive C on a private host folder, made once per process and removed when the

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 
 // Where the launcher and main image targets keep the installation: KEL.COM, MAIN.KEL
 // and KEL.CFG in C:\KEL, found through PATH, while the current directory is C:\WORK.

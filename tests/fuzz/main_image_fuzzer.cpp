@@ -11,7 +11,7 @@
 #include "fuzz_drive.h"
 #include "install/main_image.h"
 #include "installation_checks.h"
-#include "platform/program_end.h"
+#include "platform/screen/program_end.h"
 #include "support/typed_console.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "dialogs/archiver_table_dialogue.h"
 #include "fuzz_drive.h"
 #include "platform/bounded_text.h"
-#include "platform/program_end.h"
+#include "platform/screen/program_end.h"
 #include "support/typed_console.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "demo_installation.h"
-#include "platform/dos_file_images.h"
+#include "platform/dos/dos_file_images.h"
 #include "support/temp_drive.h"
 
 namespace {

@@ -38,8 +38,10 @@ write_source("${kept}" dialogs/menu.h "#include \"install/image.h\"" "  #  inclu
 write_source("${kept}" install/image.cpp
   "#include \"install/image.h\"" "#include \"platform/console.h\"" "#include <vector>")
 # A commented include is none; host headers are judged elsewhere.
-write_source("${kept}" platform/console.cpp
-  "// #include \"app/program.h\"" "#include <sys/stat.h>" "#include <ncurses.h>")
+write_source("${kept}" platform/screen/console.cpp
+  "// #include \"app/program.h\"" "#include <sys/stat.h>" "#include <ncurses.h>"
+  "#include \"platform/dos/view.h\"" "#include \"platform/host/files.h\"" "#include \"platform/base.h\"")
+write_source("${kept}" platform/dos/view.cpp "#include \"platform/host/files.h\"" "#include \"platform/base.h\"")
 expect_breaches("${kept}")
 
 set(broken "${WORK_DIR}/broken")
@@ -51,10 +53,16 @@ write_source("${broken}" extra/tool.h "#include \"platform/console.h\"")
 write_source("${broken}" install/image.h "#include \"dialogs/colour.h\"")
 write_source("${broken}" platform/console.cpp
   "#include \"platform/console.h\"" "#include \"install/image.h\"" "#include \"local.h\"")
+write_source("${broken}" platform/host/files.cpp "#include \"platform/dos/view.h\"")
+write_source("${broken}" platform/dos/view.h "#include \"platform/screen/console.h\"")
+write_source("${broken}" platform/misc/x.h "#include \"platform/base.h\"")
 expect_breaches("${broken}"
   "dialogs/colour.h includes app/state.h, from app above dialogs"
   "dialogs/menu.cpp includes app/program.h, from app above dialogs"
   "extra/tool.h lies in no layer"
   "install/image.h includes dialogs/colour.h, from dialogs above install"
   "platform/console.cpp includes install/image.h, from install above platform"
-  "platform/console.cpp includes local.h, which names no layer")
+  "platform/console.cpp includes local.h, which names no layer"
+  "platform/dos/view.h includes platform/screen/console.h, from platform/screen above platform/dos"
+  "platform/host/files.cpp includes platform/dos/view.h, from platform/dos above platform/host"
+  "platform/misc/x.h lies in no layer")

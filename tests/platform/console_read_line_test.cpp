@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/front_end.h"
-#include "platform/program_end.h"
+#include "platform/screen/console.h"
+#include "platform/screen/front_end.h"
+#include "platform/screen/program_end.h"
 
 namespace {
 

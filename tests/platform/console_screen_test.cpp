@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/screen_dump.h"
+#include "platform/screen/console.h"
+#include "platform/screen/screen_dump.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file_images.h"
-#include "platform/dos_view.h"
-#include "platform/host_files.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_view.h"
+#include "platform/host/host_files.h"
 #include "support/temp_drive.h"
 
 namespace {

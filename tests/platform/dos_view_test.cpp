@@ -1,11 +1,11 @@
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_file_images.h"
+#include "platform/dos/dos_file_images.h"
 #include "support/temp_drive.h"
 
 namespace {

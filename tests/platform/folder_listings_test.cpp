@@ -1,4 +1,4 @@
-#include "platform/folder_listings.h"
+#include "platform/dos/folder_listings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_file_images.h"
-#include "platform/dos_view.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_view.h"
 #include "support/temp_drive.h"
 
 namespace {

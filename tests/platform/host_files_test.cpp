@@ -1,4 +1,4 @@
-#include "platform/host_files.h"
+#include "platform/host/host_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_file_images.h"
-#include "platform/dos_view.h"
-#include "platform/host_replace.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_view.h"
+#include "platform/host/host_replace.h"
 #include "support/temp_drive.h"
 
 namespace {

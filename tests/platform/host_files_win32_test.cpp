@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file_images.h"
-#include "platform/dos_path.h"
-#include "platform/dos_view.h"
-#include "platform/host_error_win32.h"
-#include "platform/host_replace.h"
+#include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_view.h"
+#include "platform/host/host_error_win32.h"
+#include "platform/host/host_replace.h"
 #include "support/temp_drive.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/stream_front_end.h"
+#include "platform/screen/stream_front_end.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_end.h"
+#include "platform/screen/program_end.h"
 #include "support/typed_console.h"
 
 namespace {

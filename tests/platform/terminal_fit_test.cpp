@@ -1,4 +1,4 @@
-#include "platform/terminal_fit.h"
+#include "platform/screen/terminal_fit.h"
 
 #include <gtest/gtest.h>
 

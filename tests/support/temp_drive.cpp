@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
-#include "platform/dos_text.h"
-#include "platform/host_files.h"
+#include "platform/dos/dos_text.h"
+#include "platform/host/host_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_view.h"
+#include "platform/dos/dos_view.h"
 
 // Maps drive letters onto fresh, uniquely named host folders, removed when the
 // test ends. The view starts on the first drive, at its root.

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/stream_front_end.h"
+#include "platform/screen/console.h"
+#include "platform/screen/stream_front_end.h"
 
 // A console whose keyboard types the given UTF-8 lines and whose transcript is
 // kept, as the program's stream mode shows it.

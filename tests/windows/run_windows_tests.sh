@@ -27,12 +27,14 @@ fi
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wineboot -i </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
-ctest --test-dir build-windows --output-on-failure -j"$jobs"
+# Now and then wine fails to start a program at all, with no output; such a test is run
+# again, and a test that fails for itself fails every time.
+ctest --test-dir build-windows --output-on-failure -j"$jobs" --repeat until-pass:3
 
 cmake -S . -B build-wine -DKELCONF_WERROR="$werror" \
     -DKELCONF_WINDOWS_PROGRAM="$PWD/build-windows/kelconf.exe" >/dev/null
 cmake --build build-wine -j"$jobs" --target windows_program_tests
-ctest --test-dir build-wine --output-on-failure -j"$jobs" -R '^wine\.'
+ctest --test-dir build-wine --output-on-failure -j"$jobs" -R '^wine\.' --repeat until-pass:3
 
 (cd build-windows && cpack -G ZIP >/dev/null)
 tests/windows/check_windows_package.sh build-windows

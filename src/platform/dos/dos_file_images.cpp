@@ -1,0 +1,316 @@
+#include "platform/dos/dos_file_images.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "platform/dos/dos_file_set.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/file_service.h"
+#include "platform/host/host_files.h"
+
+namespace {
+
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kEndOfText = 26;
+constexpr std::size_t kReadChunk = 4096;
+// How far a line may run past its capacity before the text is taken to end there.
+constexpr std::size_t kLongLineLimit = 64 * 1024;
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325;
+constexpr std::uint64_t kDigestPrime = 0x100000001b3;
+constexpr std::size_t kDigestWord = 8;
+
+// A digest of bytes taken eight at a time, as they stand from the file's start, so that
+// it is the same however the reads cut the file. Each step is a bijection of the digest,
+// so a single word changed always changes it; the length is compared besides.
+struct ByteDigest {
+    std::uint64_t value = kDigestStart;
+    std::uint8_t pending[kDigestWord] = {};
+    std::size_t pending_count = 0;
+};
+
+void MixWord(ByteDigest& digest, const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, kDigestWord);
+    digest.value = std::rotl((digest.value ^ word) * kDigestPrime, 29);
+}
+
+void AddToDigest(ByteDigest& digest, const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) {
+        return;
+    }
+    std::size_t at = 0;
+    if (digest.pending_count > 0) {
+        at = std::min(size, kDigestWord - digest.pending_count);
+        std::memcpy(digest.pending + digest.pending_count, bytes, at);
+        digest.pending_count += at;
+        if (digest.pending_count < kDigestWord) {
+            return;
+        }
+        MixWord(digest, digest.pending);
+        digest.pending_count = 0;
+    }
+    for (; at + kDigestWord <= size; at += kDigestWord) {
+        MixWord(digest, bytes + at);
+    }
+    if (at < size) {
+        std::memcpy(digest.pending, bytes + at, size - at);
+        digest.pending_count = size - at;
+    }
+}
+
+// The last bytes short of a word count as a word filled with zeros.
+std::uint64_t DigestValue(ByteDigest digest) {
+    if (digest.pending_count > 0) {
+        std::fill(digest.pending + digest.pending_count, digest.pending + kDigestWord, 0);
+        MixWord(digest, digest.pending);
+    }
+    return digest.value;
+}
+
+std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes) {
+    ByteDigest digest;
+    AddToDigest(digest, bytes.data(), bytes.size());
+    return DigestValue(digest);
+}
+
+HostFileResult CheckForReading(const HostLocation& location) {
+    if (location.lookup != DosLookup::kFound) {
+        return LookupFailure(location.lookup);
+    }
+    const HostEntryStatus entry = StatHostEntry(location.host);
+    if (entry.kind == HostEntryKind::kFile) {
+        return {};
+    }
+    if (entry.kind == HostEntryKind::kMissing) {
+        return {kDosFileNotFound, HostStep::kOpen, kReasonMissing};
+    }
+    return RefusedAt(HostStep::kOpen, entry);
+}
+
+// The buffer holds the length that the file had when opened and one byte more, which
+// shows its end without a second buffer; it grows only for a file that grew since,
+// and never beyond capacity.
+HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::uint8_t>& bytes) {
+    bytes.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.status.stamp.size + 1)));
+    std::size_t total = 0;
+    while (total < capacity) {
+        if (total == bytes.size()) {
+            bytes.resize(std::min(capacity, 2 * bytes.size()));
+        }
+        std::size_t count = 0;
+        const HostFileResult result =
+            ReadHostFile(file, bytes.data() + total, bytes.size() - total, count);
+        if (Failed(result)) {
+            return result;
+        }
+        if (count == 0) {
+            break;
+        }
+        total += count;
+    }
+    bytes.resize(total);
+    return {};
+}
+
+// Lines end at 13; a 10 right after a 13 belongs to that line end. A 10 alone ends a
+// line too: a command file edited on the host has such line ends, and reading it as
+// one long line would lose every command after the first on saving.
+struct TextLineReader {
+    std::size_t count = 0;
+    std::size_t capacity = 0;
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t skipped = 0;  // bytes of the line passed over beyond its capacity
+    bool after_return = false;
+    bool ended = false;
+};
+
+void EndText(TextLineReader& reader) {
+    if (!reader.ended && reader.lines.size() < reader.count) {
+        reader.lines.push_back(reader.line);
+    }
+    reader.ended = true;
+    reader.lines.resize(reader.count);
+}
+
+void EndLine(TextLineReader& reader, std::uint8_t byte) {
+    reader.lines.push_back(reader.line);
+    reader.line.clear();
+    reader.skipped = 0;
+    reader.after_return = byte == kCarriageReturn;
+    reader.ended = reader.lines.size() >= reader.count;
+}
+
+// Where the next 13, 10 or 26 stands in bytes, or its size.
+std::size_t TextBreak(const std::uint8_t* bytes, std::size_t size) {
+    std::size_t nearest = size;
+    for (const int code : {kCarriageReturn, kLineFeed, kEndOfText}) {
+        const void* found = std::memchr(bytes, code, nearest);
+        if (found != nullptr) {
+            nearest = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes);
+        }
+    }
+    return nearest;
+}
+
+// Takes the bytes of a line up to its next break: what fits its capacity is kept,
+// the rest passed over. A line that runs on for more than kLongLineLimit bytes past
+// its capacity ends the text, so that a file without line ends is not read whole.
+std::size_t TakeLineBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_t size) {
+    const std::size_t length = TextBreak(bytes, size);
+    const std::size_t room = reader.capacity - std::min(reader.capacity, reader.line.size());
+    const std::size_t kept = std::min(room, length);
+    reader.line.append(reinterpret_cast<const char*>(bytes), kept);
+    reader.skipped += length - kept;
+    if (reader.skipped > kLongLineLimit) {
+        EndText(reader);
+    }
+    return length;
+}
+
+// Gives how many of the bytes the text took: up to the byte that ended it, that one included.
+std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size && !reader.ended) {
+        const std::uint8_t byte = bytes[at];
+        const bool after_return = reader.after_return;
+        reader.after_return = false;
+        if (after_return && byte == kLineFeed) {
+            ++at;
+        } else if (byte == kEndOfText) {
+            EndText(reader);
+            ++at;
+        } else if (byte == kCarriageReturn || byte == kLineFeed) {
+            EndLine(reader, byte);
+            ++at;
+        } else {
+            at += TakeLineBytes(reader, bytes + at, size - at);
+        }
+    }
+    return at;
+}
+
+HostFileResult ReadLines(HostFile& file, TextLineReader& reader, FileAsRead& as_read) {
+    std::vector<std::uint8_t> buffer(kReadChunk);
+    ByteDigest digest;
+    while (!reader.ended) {
+        std::size_t count = 0;
+        const HostFileResult result = ReadHostFile(file, buffer.data(), buffer.size(), count);
+        if (Failed(result)) {
+            return result;
+        }
+        if (count == 0) {
+            as_read.to_end = true;
+            break;
+        }
+        const std::size_t taken = TakeTextBytes(reader, buffer.data(), count);
+        AddToDigest(digest, buffer.data(), taken);
+        as_read.length += taken;
+    }
+    as_read.digest = DigestValue(digest);
+    EndText(reader);
+    return {};
+}
+
+// Finds, opens, reads with read and closes the file; the first failure is the result.
+template <typename Read>
+IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view path,
+                      HostOpenMode mode, FileAsRead& as_read, Read read) {
+    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+    HostFile file;
+    HostFileResult result = CheckForReading(location);
+    if (!Failed(result)) {
+        result = OpenHostFile(file, location.host, mode);
+    }
+    if (!Failed(result)) {
+        as_read.stamp = file.status.stamp;
+        result = read(file);
+    }
+    const HostFileResult closed = CloseHostFile(file);
+    return FailureOf(service, Failed(result) ? result : closed, TargetOf(view, path, location));
+}
+
+}  // namespace
+
+ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
+    ByteImageRead read;
+    const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
+    read.failure =
+        ReadDosFile(view, FileService::kReadByteImage, path, mode, read.as_read,
+                    [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
+    if (Failed(read.failure)) {
+        read.bytes.clear();
+        return read;
+    }
+    read.as_read.length = read.bytes.size();
+    read.as_read.digest = DigestOf(read.bytes);
+    read.as_read.to_end = read.bytes.size() < capacity;
+    return read;
+}
+
+FileToWrite ByteImageFile(std::string_view path, std::vector<std::uint8_t> bytes) {
+    FileToWrite file;
+    file.path = path;
+    file.bytes = std::move(bytes);
+    return file;
+}
+
+IoFailure WriteByteImage(DosView& view, std::string_view path,
+                         const std::vector<std::uint8_t>& bytes) {
+    return WriteFilesTogether(view, {ByteImageFile(path, bytes)}).failure;
+}
+
+TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
+                            std::size_t capacity) {
+    TextLineReader reader;
+    reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
+    reader.capacity = capacity;
+    TextLinesRead read;
+    read.failure =
+        ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly, read.as_read,
+                    [&](HostFile& file) { return ReadLines(file, reader, read.as_read); });
+    read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;
+    return read;
+}
+
+FileToWrite TextLinesFile(std::string_view path, const std::vector<std::string>& lines) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::string& line : lines) {
+        bytes.insert(bytes.end(), line.begin(), line.end());
+        bytes.push_back(kCarriageReturn);
+        bytes.push_back(kLineFeed);
+    }
+    FileToWrite file = ByteImageFile(path, std::move(bytes));
+    file.service = FileService::kWriteTextLines;
+    return file;
+}
+
+IoFailure WriteTextLines(DosView& view, std::string_view path,
+                         const std::vector<std::string>& lines) {
+    return WriteFilesTogether(view, {TextLinesFile(path, lines)}).failure;
+}
+
+bool StillAsRead(const std::filesystem::path& host, const HostEntryStatus& now,
+                 const FileAsRead& as_read) {
+    if (now.kind != HostEntryKind::kFile) {
+        return false;
+    }
+    if (now.stamp == as_read.stamp) {
+        return true;
+    }
+    // Another stamp may still hold the same bytes: a file touched, or copied back.
+    HostFile file;
+    ByteImageRead again;
+    const std::size_t wanted = as_read.length + (as_read.to_end ? 1 : 0);
+    HostFileResult result = OpenHostFile(file, host, HostOpenMode::kReadOnly);
+    if (!Failed(result)) {
+        result = ReadUpTo(file, wanted, again.bytes);
+    }
+    CloseHostFile(file);
+    return !Failed(result) && again.bytes.size() == as_read.length &&
+           DigestOf(again.bytes) == as_read.digest;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_view.h"
+#include "platform/dos_errors.h"
+#include "platform/host/file_stamp.h"
+#include "platform/host/host_files.h"
+
+// The file services of the installation files: a file read or written whole, as
+// bytes or as lines of text.
+
+// What a read took from a file, enough to tell later whether the file still holds it.
+struct FileAsRead {
+    FileStamp stamp;           // of the file opened
+    std::uint64_t length = 0;  // the bytes taken from the file's start
+    std::uint64_t digest = 0;  // of those bytes
+    bool to_end = false;       // the read met the file's end, so a longer file is another
+};
+
+struct ByteImageRead {
+    std::vector<std::uint8_t> bytes;  // the bytes read, at most the capacity
+    IoFailure failure;
+    FileAsRead as_read;
+};
+struct TextLinesRead {
+    std::vector<std::string> lines;  // exactly the count asked for
+    IoFailure failure;
+    FileAsRead as_read;  // up to the line end, or the byte, that ended the text
+};
+
+// One file of a set that is written together (WriteFilesTogether).
+struct FileToWrite {
+    std::string path;  // DOS path
+    std::vector<std::uint8_t> bytes;
+    FileService service = FileService::kWriteByteImage;
+    bool clears_read_only = false;  // a read-only target is made writable, not refused
+    // Where the file that the target may be was found, and what was read of it: that
+    // file is not replaced once it holds other bytes. Empty: no file to keep watch on.
+    std::string loaded_path;
+    FileAsRead loaded;
+};
+
+// Opens for reading and writing, so that a read-only file fails with 5, unless the
+// view only reads.
+ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity);
+// Written beside the target and renamed over it, with fsync, so that the old file
+// stays whole when the write fails. A read-only target fails with 5.
+IoFailure WriteByteImage(DosView& view, std::string_view path,
+                         const std::vector<std::uint8_t>& bytes);
+FileToWrite ByteImageFile(std::string_view path, std::vector<std::uint8_t> bytes);
+// Each line is cut to capacity characters.
+TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
+                            std::size_t capacity);
+// Each line ends with 13, 10.
+IoFailure WriteTextLines(DosView& view, std::string_view path,
+                         const std::vector<std::string>& lines);
+FileToWrite TextLinesFile(std::string_view path, const std::vector<std::string>& lines);
+
+// True when the host file, now as status says, still holds what was read of it: the same
+// stamp, or else the same bytes read again.
+bool StillAsRead(const std::filesystem::path& host, const HostEntryStatus& status,
+                 const FileAsRead& as_read);

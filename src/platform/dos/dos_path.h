@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_view.h"
+
+// A DOS path taken apart: its drive and the names from that drive's root, "." and
+// ".." resolved, in upper case.
+struct DosPathParts {
+    char drive = 'C';
+    std::vector<std::string> names;
+};
+
+enum class DosLookup {
+    kFound,          // host is the existing entry, under its host name
+    kMissing,        // the folder exists without the name; host is where it would be made
+    kInvalidName,    // the last name is no DOS name, so the view holds nothing there
+    kFolderMissing,  // a folder on the way is missing
+    kDriveMissing,   // the drive is not mapped, or its root folder is gone
+};
+
+struct HostLocation {
+    DosLookup lookup = DosLookup::kDriveMissing;
+    std::filesystem::path host;
+};
+
+// One to eight characters, optionally a dot and one to three more, none of them a
+// blank, a control character or one of "*+,/:;<=>?[\]|.
+bool IsValidDosName(std::string_view name);
+
+// The drive record of a letter in either case, or nullptr when it is no letter.
+const DosDrive* DriveOf(const DosView& view, char letter);
+DosDrive* DriveOf(DosView& view, char letter);
+// The drive record when that drive is mapped, else nullptr.
+const DosDrive* MappedDriveOf(const DosView& view, char letter);
+
+// True when the path lies on a mapped drive that is read-only.
+bool IsOnReadOnlyDrive(const DosView& view, std::string_view path);
+
+DosPathParts SplitDosPath(const DosView& view, std::string_view name);
+std::string JoinDosPath(const DosPathParts& parts);
+
+// What the caller needs at the end of a path, when names that differ only in case
+// stand for both a file and a folder.
+enum class DosEntryKind { kAny, kFile, kFolder };
+
+// Finds the host entry of a DOS path: each name is matched against the host folder's
+// entries that are DOS names, an entry of the kind needed first (a folder on the way),
+// then an exact match, else the first match in any case.
+HostLocation LocateDosPath(const DosView& view, std::string_view dos_path,
+                           DosEntryKind wanted = DosEntryKind::kAny);

@@ -1,0 +1,119 @@
+#include <getopt.h>
+
+#include "platform/host/command_line.h"
+
+namespace {
+
+// Long options answer with their index above every byte, so that they never meet a short one.
+constexpr int kLongBase = 256;
+
+std::string ShortOptionText(const std::vector<OptionRule>& rules) {
+    std::string text = ":";  // a missing value answers ':' rather than '?'
+    for (const OptionRule& rule : rules) {
+        if (rule.short_name == 0) {
+            continue;
+        }
+        text += rule.short_name;
+        if (rule.value != OptionValue::kNone) {
+            text += rule.value == OptionValue::kRequired ? ":" : "::";
+        }
+    }
+    return text;
+}
+
+std::vector<option> LongOptions(const std::vector<OptionRule>& rules) {
+    std::vector<option> options;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const int has_arg = rules[i].value == OptionValue::kNone       ? no_argument
+                            : rules[i].value == OptionValue::kRequired ? required_argument
+                                                                       : optional_argument;
+        options.push_back(
+            {rules[i].name.c_str(), has_arg, nullptr, kLongBase + static_cast<int>(i)});
+    }
+    options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+}
+
+// The rule of an answer of getopt_long: a long option's index, or the rule of a short letter.
+std::size_t RuleOf(const std::vector<OptionRule>& rules, int answer) {
+    if (answer >= kLongBase) {
+        return static_cast<std::size_t>(answer - kLongBase);
+    }
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].short_name != 0 && rules[i].short_name == answer) {
+            return i;
+        }
+    }
+    return rules.size();
+}
+
+// getopt_long answers '?' alike for an unknown name and for a prefix of several.
+CommandLineError UnknownOrAmbiguous(const std::vector<OptionRule>& rules, const std::string& text) {
+    if (text.rfind("--", 0) != 0) {
+        return CommandLineError::kUnknown;
+    }
+    const std::string prefix = text.substr(2, text.find('=') - 2);
+    int matches = 0;
+    for (const OptionRule& rule : rules) {
+        if (rule.name == prefix) {
+            return CommandLineError::kUnknown;
+        }
+        matches += rule.name.rfind(prefix, 0) == 0 ? 1 : 0;
+    }
+    return matches > 1 ? CommandLineError::kAmbiguous : CommandLineError::kUnknown;
+}
+
+void RecordError(ParsedCommandLine& parsed, const std::vector<OptionRule>& rules, int answer,
+                 const std::string& argument) {
+    parsed.wrong_argument = argument.substr(0, argument.find('='));
+    if (optopt != 0 && RuleOf(rules, optopt) < rules.size()) {
+        parsed.wrong_rule = RuleOf(rules, optopt);
+        parsed.error =
+            answer == ':' ? CommandLineError::kMissingValue : CommandLineError::kUnexpectedValue;
+        return;
+    }
+    if (optopt != 0) {
+        parsed.wrong_argument = std::string("-") + static_cast<char>(optopt);
+    }
+    parsed.error = UnknownOrAmbiguous(rules, parsed.wrong_argument);
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const std::vector<OptionRule>& rules) {
+    std::vector<std::string> texts{"kelconf"};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(texts.size());
+    const std::string short_options = ShortOptionText(rules);
+    const std::vector<option> long_options = LongOptions(rules);
+
+    ParsedCommandLine parsed;
+    optind = 0;  // a fresh start of the parser's state, as for a new program
+    opterr = 0;
+    for (;;) {
+        const int before = optind == 0 ? 1 : optind;
+        const int answer =
+            getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
+        if (answer == -1) {
+            break;
+        }
+        if (answer == '?' || answer == ':') {
+            const int at = optind > before ? optind - 1 : before;
+            RecordError(parsed, rules, answer, at < argc ? argv[static_cast<std::size_t>(at)] : "");
+            return parsed;
+        }
+        GivenOption given{RuleOf(rules, answer), optarg != nullptr,
+                          optarg != nullptr ? optarg : ""};
+        parsed.options.push_back(given);
+    }
+    for (int i = optind; i < argc; ++i) {
+        parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
+    }
+    return parsed;
+}

@@ -1,0 +1,24 @@
+// What the host file services say alike on every host, built on their host calls.
+#include "platform/host/host_files.h"
+
+#include "platform/dos_errors.h"
+
+// A name that kelconf will not open as the file it needs, whatever the host would allow.
+HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
+    const char* reason = kReasonNotAFile;
+    if (entry.kind == HostEntryKind::kFolder) {
+        reason = kReasonFolderInTheWay;
+    } else if (entry.kind == HostEntryKind::kFile && entry.read_only) {
+        reason = kReasonReadOnly;
+    }
+    return {kDosAccessDenied, step, reason};
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+bool IsHostFolder(const std::filesystem::path& path) {
+    return StatHostEntry(path).kind == HostEntryKind::kFolder;
+}

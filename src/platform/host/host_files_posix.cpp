@@ -1,0 +1,219 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_errors.h"
+#include "platform/host/host_files.h"
+
+namespace {
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// Host failures that no DOS error names become DOS critical errors, 150 and above:
+// 150 plus the DOS critical error code.
+constexpr int kDriveNotReady = kDosFirstDeviceError + 2;
+constexpr int kSeekError = kDosFirstDeviceError + 6;
+constexpr int kGeneralFailure = kDosFirstDeviceError + 12;
+
+std::int64_t NanosecondsOf(const struct timespec& time) {
+    constexpr std::int64_t kPerSecond = 1000000000;
+    return static_cast<std::int64_t>(time.tv_sec) * kPerSecond +
+           static_cast<std::int64_t>(time.tv_nsec);
+}
+
+// The one reading of a host mode: its kind, and read-only for a file without write bits.
+HostEntryStatus EntryStatusOf(const struct stat& status) {
+    HostEntryStatus entry;
+    if (S_ISREG(status.st_mode)) {
+        entry.kind = HostEntryKind::kFile;
+        entry.read_only = (status.st_mode & kWriteBits) == 0;
+    } else if (S_ISDIR(status.st_mode)) {
+        entry.kind = HostEntryKind::kFolder;
+    } else {
+        entry.kind = HostEntryKind::kOther;
+    }
+    entry.device = static_cast<std::uint64_t>(status.st_dev);
+    entry.inode = static_cast<std::uint64_t>(status.st_ino);
+    entry.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+    entry.owner = static_cast<std::uint32_t>(status.st_uid);
+    entry.group = static_cast<std::uint32_t>(status.st_gid);
+    entry.stamp = {entry.device, entry.inode, static_cast<std::uint64_t>(status.st_size),
+                   NanosecondsOf(status.st_mtim), NanosecondsOf(status.st_ctim)};
+    return entry;
+}
+
+}  // namespace
+
+HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path) {
+    return {DosErrorFromErrno(host_error, path), step, HostReasonOf(host_error)};
+}
+
+// The one place where a host error becomes a DOS error number. A missing name is
+// "file not found" only when its folder exists; otherwise the path itself is missing.
+int DosErrorFromErrno(int host_error, const std::filesystem::path& path) {
+    switch (host_error) {
+        case 0:
+            return kDosNone;
+        case ENOENT:
+            return IsHostFolder(FolderOf(path)) ? kDosFileNotFound : kDosPathNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return kDosPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kDosTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EEXIST:
+        case EISDIR:
+        case ETXTBSY:
+        case EBUSY:
+            return kDosAccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return kDosDiskWriteFault;
+        case ENXIO:
+        case ENODEV:
+#ifdef ENOMEDIUM
+        case ENOMEDIUM:
+#endif
+            return kDriveNotReady;
+        case ESPIPE:
+            return kSeekError;
+        default:
+            return kGeneralFailure;
+    }
+}
+
+std::string HostReasonOf(int host_error) {
+    return std::strerror(host_error);
+}
+
+HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return EntryStatusOf(status);
+}
+
+std::optional<std::string> DosNameOfHostName(const std::filesystem::path& host_name) {
+    return host_name.native();
+}
+
+std::filesystem::path HostNameOfDosName(std::string_view dos_name) {
+    return std::string(dos_name);
+}
+
+// Opening the folder tells a folder from anything else; only a folder that cannot be
+// opened for other reasons needs a stat.
+HostFolderNames ListHostFolder(const std::filesystem::path& path) {
+    HostFolderNames listing;
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        listing.is_folder = errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
+        return listing;
+    }
+    listing.is_folder = true;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            listing.names.emplace_back(std::string(name));
+        }
+    }
+    ::closedir(folder);
+    return listing;
+}
+
+HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
+    const int access = mode == HostOpenMode::kReadWrite ? O_RDWR : O_RDONLY;
+    // Non-blocking, so that a named pipe cannot hold the open; it is refused below.
+    file.descriptor = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (file.descriptor < 0) {
+        const int open_error = errno;
+        // The host refuses a read-only file to whoever is not root; kelconf says why.
+        if (open_error == EACCES && mode == HostOpenMode::kReadWrite) {
+            const HostEntryStatus entry = StatHostEntry(path);
+            if (entry.read_only) {
+                return RefusedAt(HostStep::kOpen, entry);
+            }
+        }
+        return FailedAt(HostStep::kOpen, open_error, path);
+    }
+    // The opened file itself is judged, not whatever the name holds by now.
+    struct stat status {};
+    const HostEntryStatus entry =
+        ::fstat(file.descriptor, &status) == 0 ? EntryStatusOf(status) : HostEntryStatus{};
+    if (entry.kind != HostEntryKind::kFile ||
+        (mode == HostOpenMode::kReadWrite && entry.read_only)) {
+        ::close(file.descriptor);
+        file.descriptor = -1;
+        return RefusedAt(HostStep::kOpen, entry);
+    }
+    file.status = entry;
+    return {};
+}
+
+HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
+                            std::size_t& count) {
+    count = 0;
+    for (;;) {
+        const ssize_t read = ::read(file.descriptor, buffer, capacity);
+        if (read >= 0) {
+            count = static_cast<std::size_t>(read);
+            return {};
+        }
+        if (errno != EINTR) {
+            return {DosErrorFromErrno(errno, {}), HostStep::kRead, HostReasonOf(errno)};
+        }
+    }
+}
+
+HostFileResult CloseHostFile(HostFile& file) {
+    if (file.descriptor < 0) {
+        return {};
+    }
+    const int closed = ::close(file.descriptor);
+    const int close_error = errno;
+    file.descriptor = -1;
+    if (closed != 0) {
+        return {DosErrorFromErrno(close_error, {}), HostStep::kClose, HostReasonOf(close_error)};
+    }
+    return {};
+}
+
+int MakeHostFolder(const std::filesystem::path& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        return kDosNone;
+    }
+    return DosErrorFromErrno(errno, path);
+}
+
+int RemoveHostFile(const std::filesystem::path& path) {
+    const HostEntryStatus entry = StatHostEntry(path);
+    if (entry.kind == HostEntryKind::kFolder || entry.read_only) {
+        return kDosAccessDenied;
+    }
+    if (::unlink(path.c_str()) == 0) {
+        return kDosNone;
+    }
+    return DosErrorFromErrno(errno, path);
+}
+
+void SetHostReadOnly(const std::filesystem::path& path, bool read_only) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return;
+    }
+    const mode_t mode = read_only ? (status.st_mode & ~kWriteBits) : (status.st_mode | S_IWUSR);
+    ::chmod(path.c_str(), mode & 07777);
+}

@@ -1,0 +1,69 @@
+#include "platform/screen/stream_front_end.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/screen/transcript.h"
+
+namespace {
+
+bool IsAsciiControl(char byte) {
+    return static_cast<unsigned char>(byte) < 32 || byte == 0x7F;
+}
+
+// A line as typed characters: what the code page lacks and every control
+// character (a CR before the LF included) is dropped, as a keyboard could not type them.
+// The controls go before decoding: "⌂" is byte 127 once decoded, and it can be typed.
+std::string TypedBytesOf(std::string utf8_line) {
+    std::erase_if(utf8_line, IsAsciiControl);
+    std::string typed = Utf8ToCp437(utf8_line);
+    std::erase_if(typed, [](char byte) { return static_cast<unsigned char>(byte) < 32; });
+    return typed;
+}
+
+}  // namespace
+
+StreamFrontEnd::StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)(),
+                               LineEcho echo)
+    : in_(in), out_(out), break_pending_(break_pending), echo_(echo) {}
+
+void StreamFrontEnd::Transcribe(std::string_view bytes) {
+    out_ << TranscriptText(bytes);
+}
+
+void StreamFrontEnd::EchoLine(std::string_view line) {
+    if (echo_ == LineEcho::kTranscribed) {
+        out_ << Cp437ToUtf8(line) << '\n';
+    }
+}
+
+void StreamFrontEnd::Present(const Console&) {
+    out_.flush();
+}
+
+int StreamFrontEnd::ReadKey(const Console&) {
+    if (!line_open_) {
+        std::string utf8_line;
+        if (!std::getline(in_, utf8_line)) {
+            return BreakPending() ? kKeyBreak : kKeyEndOfInput;
+        }
+        pending_keys_ = TypedBytesOf(utf8_line);
+        next_key_ = 0;
+        line_open_ = true;
+    }
+    if (next_key_ < pending_keys_.size()) {
+        return static_cast<unsigned char>(pending_keys_[next_key_++]);
+    }
+    line_open_ = false;
+    return kKeyEnter;
+}
+
+bool StreamFrontEnd::BreakPending() {
+    return break_pending_ != nullptr && break_pending_();
+}
+
+void StreamFrontEnd::Finish(const Console&) {
+    out_.flush();
+}
