@@ -21,6 +21,7 @@
 
 #include "app/program.h"
 #include "demo_installation.h"
+#include "platform/host/host_files.h"
 #include "platform/screen/stream_front_end.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::filesystem::path MakeOwnFolder() {
 struct BenchDrive {
     explicit BenchDrive(std::size_t main_image_length) : root(MakeOwnFolder()) {
         WriteDemoInstallation(root / "KEL", DemoOptions{.main_image_length = main_image_length});
-        MapDrive(view, 'C', root);
+        MapDrive(view, {'C', HostPathText(root)});
         ChangeDirectory(view, "C:\\KEL");
     }
     ~BenchDrive() {

@@ -4,8 +4,8 @@
 
 DosView MakeDosView(const HostOptions& options, const std::filesystem::path& working_directory) {
     DosView view;
-    for (const HostDrive& drive : options.drives) {
-        MapDrive(view, drive.letter, drive.folder, drive.read_only);
+    for (const DriveMapping& drive : options.drives) {
+        MapDrive(view, drive);
     }
     view.path_variable = options.path_variable;
     if (TakeHostWorkingDirectory(view, working_directory)) {

@@ -214,7 +214,7 @@ char DriveLetter(std::string_view text) {
 }
 
 void Unmount(EmulatorConfig& config, char letter) {
-    std::erase_if(config.drives, [letter](const ConfiguredDrive& d) { return d.letter == letter; });
+    std::erase_if(config.drives, [letter](const DriveMapping& d) { return d.letter == letter; });
     config.directories.erase(letter);
 }
 
@@ -368,9 +368,8 @@ std::string ConfiguredPath(const EmulatorConfig& config) {
     return found == config.variables.end() ? std::string() : found->second;
 }
 
-const ConfiguredDrive* ConfiguredDriveOf(const EmulatorConfig& config, char letter) {
-    const auto found =
-        std::find_if(config.drives.begin(), config.drives.end(),
-                     [letter](const ConfiguredDrive& d) { return d.letter == letter; });
+const DriveMapping* ConfiguredDriveOf(const EmulatorConfig& config, char letter) {
+    const auto found = std::find_if(config.drives.begin(), config.drives.end(),
+                                    [letter](const DriveMapping& d) { return d.letter == letter; });
     return found == config.drives.end() ? nullptr : &*found;
 }

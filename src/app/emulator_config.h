@@ -7,19 +7,15 @@
 #include <string_view>
 #include <vector>
 
-// A drive that a MOUNT line of an emulator's configuration maps.
-struct ConfiguredDrive {
-    char letter = 'C';  // upper case
-    std::filesystem::path folder;
-    bool read_only = false;  // -t cdrom or -ro
-    std::string from;        // "FILE:LINE" of the MOUNT
-};
+#include "platform/dos/drive_mapping.h"
 
 // What the [autoexec] sections of a DOS emulator's configuration files leave behind,
 // run as the emulator runs them: the commands that map drives, set the PATH and change
 // the current directory. The state carries over from one file to the next.
 struct EmulatorConfig {
-    std::vector<ConfiguredDrive> drives;                             // in the order mounted
+    // Mapped by MOUNT lines, in the order mounted: read-only for -t cdrom or -ro, from the
+    // "FILE:LINE" of the MOUNT.
+    std::vector<DriveMapping> drives;
     std::map<std::string, std::string> variables{{"PATH", "Z:\\"}};  // upper-case names
     bool path_set = false;                    // a SET PATH or PATH line was read
     char current_drive = 'Z';                 // the emulator starts on its own drive Z:
@@ -40,4 +36,4 @@ void ReadEmulatorConfig(EmulatorConfig& config, std::string_view text, const std
                         const std::filesystem::path& folder, const ConfigHost& host);
 
 std::string ConfiguredPath(const EmulatorConfig& config);
-const ConfiguredDrive* ConfiguredDriveOf(const EmulatorConfig& config, char letter);
+const DriveMapping* ConfiguredDriveOf(const EmulatorConfig& config, char letter);

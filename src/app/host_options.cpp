@@ -32,8 +32,8 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-void PutDrive(HostOptions& options, const HostDrive& drive) {
-    for (HostDrive& mapped : options.drives) {
+void PutDrive(HostOptions& options, const DriveMapping& drive) {
+    for (DriveMapping& mapped : options.drives) {
         if (mapped.letter == drive.letter) {
             mapped = drive;
             return;
@@ -119,8 +119,8 @@ bool ReadConfigFile(EmulatorConfig& config, const std::string& file,
 }
 
 void TakeConfig(HostOptions& options, const EmulatorConfig& config) {
-    for (const ConfiguredDrive& drive : config.drives) {
-        PutDrive(options, {drive.letter, drive.folder.string(), drive.read_only, drive.from});
+    for (const DriveMapping& drive : config.drives) {
+        PutDrive(options, drive);
     }
     for (const auto& [letter, directory] : config.directories) {
         if (directory != "\\") {
@@ -242,7 +242,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
         return options;
     }
     std::sort(options.drives.begin(), options.drives.end(),
-              [](const HostDrive& a, const HostDrive& b) { return a.letter < b.letter; });
+              [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
     options.path_variable = ChoosePath(choices, config, environment.path_variable);
     return options;
 }

@@ -5,20 +5,13 @@
 #include <vector>
 
 #include "app/command_line_options.h"
-
-// One DOS drive and where it was mapped.
-struct HostDrive {
-    char letter = 'C';   // upper case
-    std::string folder;  // host folder
-    bool read_only = false;
-    std::string from;  // "--drive", "KELCONF_DRIVES", "FILE:LINE" of a MOUNT, or the folder found
-};
+#include "platform/dos/drive_mapping.h"
 
 // What the command line, the environment and the emulator's configuration files say
 // about the DOS view and the run.
 struct HostOptions {
-    std::vector<HostDrive> drives;  // by letter
-    std::string path_variable;      // the DOS PATH, in code page 437
+    std::vector<DriveMapping> drives;  // by letter
+    std::string path_variable;         // the DOS PATH, in code page 437
     // Where the configuration's autoexec left the drives: each drive's directory
     // ("D:\GAMES"), and the drive it made current (0: none of the drives).
     std::vector<std::string> configured_directories;

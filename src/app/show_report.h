@@ -34,7 +34,7 @@ struct ShownArchiver {
 };
 
 struct ShowReport {
-    std::vector<HostDrive> drives;
+    std::vector<DriveMapping> drives;
     std::string path;               // the DOS PATH
     std::string current_directory;  // "C:\KEL"
     std::array<ShownFile, 3> files;

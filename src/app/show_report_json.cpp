@@ -14,7 +14,7 @@ constexpr std::string_view kSortOrderNames[kSortOrderCount] = {"name", "extensio
 
 Json DrivesJson(const ShowReport& report) {
     Json drives = Json::array();
-    for (const HostDrive& drive : report.drives) {
+    for (const DriveMapping& drive : report.drives) {
         drives.push_back({{"letter", std::string(1, drive.letter)},
                           {"folder", drive.folder},
                           {"read_only", drive.read_only},

@@ -28,7 +28,7 @@ void AppendField(std::string& text, std::string_view label, std::string_view val
 
 void AppendDrives(std::string& text, const ShowReport& report) {
     AppendLine(text, "Drives");
-    for (const HostDrive& drive : report.drives) {
+    for (const DriveMapping& drive : report.drives) {
         text.append(kIndent).append({drive.letter, ':', ' '}).append(drive.folder);
         if (drive.read_only) {
             text.append(", read-only");

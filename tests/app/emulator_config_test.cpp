@@ -34,8 +34,8 @@ EmulatorConfig Read(const std::vector<ConfigFile>& files) {
 using DriveRow = std::tuple<char, std::string, bool, std::string>;
 std::vector<DriveRow> Drives(const EmulatorConfig& config) {
     std::vector<DriveRow> rows;
-    for (const ConfiguredDrive& drive : config.drives) {
-        rows.emplace_back(drive.letter, drive.folder.string(), drive.read_only, drive.from);
+    for (const DriveMapping& drive : config.drives) {
+        rows.emplace_back(drive.letter, drive.folder, drive.read_only, drive.from);
     }
     return rows;
 }

@@ -44,7 +44,7 @@ class HostOptionsTest : public ::testing::Test {
 
 std::string Letters(const HostOptions& options) {
     std::string letters;
-    for (const HostDrive& drive : options.drives) {
+    for (const DriveMapping& drive : options.drives) {
         letters += drive.letter;
     }
     return letters;

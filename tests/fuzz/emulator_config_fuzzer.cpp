@@ -64,11 +64,11 @@ bool IsDosDirectory(const std::string& directory) {
 void CheckConfig(const EmulatorConfig& config, std::string_view text) {
     const std::size_t lines = LineCount(text);
     std::string letters;
-    for (const ConfiguredDrive& drive : config.drives) {
+    for (const DriveMapping& drive : config.drives) {
         Require(drive.letter >= 'A' && drive.letter <= 'Z');
         Require(letters.find(drive.letter) == std::string::npos);
         letters += drive.letter;
-        Require(drive.folder.is_absolute());
+        Require(std::filesystem::path(drive.folder).is_absolute());
         Require(IsOrigin(drive.from, "a.conf", lines) || IsOrigin(drive.from, "b.conf", lines));
     }
     Require(config.directories.size() == config.drives.size());

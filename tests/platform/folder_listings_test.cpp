@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos_file_images.h"
 #include "platform/dos/dos_view.h"
+#include "platform/host/host_files.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::vector<std::uint8_t> Bytes(std::string_view text) {
 void MapTheSameFolderAsE(TempDrive& drive) {
     const fs::path alias = drive.Root('C') / "SELF";
     fs::create_directory_symlink(drive.Root('C'), alias);
-    MapDrive(drive.view(), 'E', alias);
+    MapDrive(drive.view(), {'E', HostPathText(alias)});
 }
 
 }  // namespace

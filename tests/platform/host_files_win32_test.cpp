@@ -12,6 +12,7 @@
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_view.h"
 #include "platform/host/host_error_win32.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_replace.h"
 #include "support/temp_drive.h"
 
@@ -202,7 +203,7 @@ TEST(Win32HostFiles, AHostFolderNamedOutsideTheCodePageWorks) {
     const fs::path root = drive.Root('C') / fs::path(L"Donn\u00e9es \u4e2d\u6587");
     fs::create_directories(root / "KEL");
     DosView view;
-    MapDrive(view, 'C', root);
+    MapDrive(view, {'C', HostPathText(root)});
     view.current_drive = 'C';
 
     EXPECT_FALSE(Failed(WriteByteImage(view, "C:\\KEL\\KEL.COM", Bytes("com"))));

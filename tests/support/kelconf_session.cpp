@@ -162,7 +162,7 @@ std::vector<std::string> KelconfArguments(const TempDrive& drive, const RunOptio
         const DosDrive& mapped = drive.view().drives[static_cast<std::size_t>(letter - 'A')];
         if (mapped.mapped) {
             arguments.push_back("--drive");
-            arguments.push_back(std::string(1, letter) + "=" + ProgramHostPath(mapped.root));
+            arguments.push_back(std::string(1, letter) + "=" + ProgramHostPath(DriveRoot(mapped)));
         }
     }
     if (!options.path_variable.empty()) {

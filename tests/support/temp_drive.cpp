@@ -53,12 +53,12 @@ TempDrive::~TempDrive() {
 
 void TempDrive::AddDrive(char letter) {
     folders_.push_back(MakeUniqueFolder());
-    MapDrive(view_, letter, folders_.back());
+    MapDrive(view_, {letter, HostPathText(folders_.back())});
 }
 
 std::filesystem::path TempDrive::Root(char letter) const {
     const auto index = static_cast<std::size_t>(UpperCaseLetter(letter) - 'A');
-    return view_.drives.at(index).root;
+    return DriveRoot(view_.drives.at(index));
 }
 
 std::filesystem::path TempDrive::Host(std::string_view dos_path) const {

@@ -163,7 +163,7 @@ const DosDrive* MappedDriveOf(const DosView& view, char letter) {
 
 bool IsOnReadOnlyDrive(const DosView& view, std::string_view path) {
     const DosDrive* drive = MappedDriveOf(view, SplitDosPath(view, path).drive);
-    return drive != nullptr && drive->read_only;
+    return drive != nullptr && drive->mapping.read_only;
 }
 
 DosPathParts SplitDosPath(const DosView& view, std::string_view name) {
@@ -199,7 +199,7 @@ HostLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEn
     if (drive == nullptr) {
         return {DosLookup::kDriveMissing, {}};
     }
-    std::filesystem::path folder = drive->root;
+    std::filesystem::path folder = DriveRoot(*drive);
     FolderListing unkept;
     const FolderListing* listing = &ListingOf(view, folder, unkept);
     if (!listing->is_folder) {

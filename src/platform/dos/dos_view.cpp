@@ -108,15 +108,19 @@ std::string SearchFileWhere(std::string_view name, std::string_view search_list,
 
 }  // namespace
 
-void MapDrive(DosView& view, char letter, const std::filesystem::path& root, bool read_only) {
-    DosDrive* drive = DriveOf(view, letter);
+void MapDrive(DosView& view, const DriveMapping& mapping) {
+    DosDrive* drive = DriveOf(view, mapping.letter);
     if (drive == nullptr) {
         return;
     }
     drive->mapped = true;
-    drive->root = root;
+    drive->mapping = mapping;
+    drive->mapping.letter = UpperCaseLetter(mapping.letter);
     drive->current_directory = "\\";
-    drive->read_only = read_only;
+}
+
+std::filesystem::path DriveRoot(const DosDrive& drive) {
+    return HostPathOfText(drive.mapping.folder);
 }
 
 bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
@@ -131,7 +135,7 @@ bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
             continue;
         }
         const std::vector<std::filesystem::path> root =
-            HostComponents(CanonicalHostPath(drive.root));
+            HostComponents(CanonicalHostPath(DriveRoot(drive)));
         std::string directory;
         if (DosDirectoryWithin(root, place, directory) &&
             (best_index == kDriveCount || root.size() > best_depth)) {

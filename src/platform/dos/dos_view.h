@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/drive_mapping.h"
 #include "platform/dos_errors.h"
 
 struct FolderListings;
@@ -13,9 +14,8 @@ struct FolderListings;
 // One DOS drive: a host folder that the user's DOS sees as that drive.
 struct DosDrive {
     bool mapped = false;
-    std::filesystem::path root;     // host folder
+    DriveMapping mapping;
     std::string current_directory;  // DOS form from the root, no drive: "\" or "\KEL\WORK"
-    bool read_only = false;         // a CD-ROM or a read-only mount: writes fail with 5
 };
 
 // The program's view of the host's files: drives A to Z, the current drive, and
@@ -37,11 +37,13 @@ inline constexpr std::uint8_t kAttributeHidden = 0x02;
 inline constexpr std::uint8_t kAttributeSystem = 0x04;
 inline constexpr std::uint8_t kAttributeArchive = 0x20;
 
-// Maps a drive letter (either case) onto a host folder; the drive's current directory
-// starts at its root. On a read-only drive every write, erase, attribute change and
-// folder creation is refused with 5.
-void MapDrive(DosView& view, char letter, const std::filesystem::path& root,
-              bool read_only = false);
+// Maps the drive's letter (either case) onto its host folder; the drive's current
+// directory starts at its root. On a read-only drive every write, erase, attribute change
+// and folder creation is refused with 5.
+void MapDrive(DosView& view, const DriveMapping& mapping);
+
+// The host folder that holds the drive's files.
+std::filesystem::path DriveRoot(const DosDrive& drive);
 
 // Makes the current drive and directory those that the host working directory has
 // within the mapped drives (the deepest root that holds it), else the lowest mapped

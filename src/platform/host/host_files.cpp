@@ -14,6 +14,15 @@ HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
     return {kDosAccessDenied, step, reason};
 }
 
+std::string HostPathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+std::filesystem::path HostPathOfText(std::string_view text) {
+    return std::u8string(text.begin(), text.end());
+}
+
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
     const std::filesystem::path folder = path.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;

@@ -66,6 +66,11 @@ HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::pa
 // else that is no plain file, a read-only file): 5, with kelconf's reason.
 HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry);
 
+// A host path as UTF-8 text and back, the same on every host: the text that options,
+// reports and notes carry. On POSIX hosts the bytes stay as they are.
+std::string HostPathText(const std::filesystem::path& path);
+std::filesystem::path HostPathOfText(std::string_view text);
+
 // The folder that holds path ("." for a bare name).
 std::filesystem::path FolderOf(const std::filesystem::path& path);
 
