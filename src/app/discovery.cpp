@@ -68,11 +68,6 @@ Discovery FindAndLoad(Console& console, const DosView& view, const Search& searc
     return {};
 }
 
-// C:\KEL\MAIN.KEL gives C:\KEL\, and C:\MAIN.KEL gives C:\.
-std::string DirectoryOf(const std::string& path) {
-    return path.substr(0, path.rfind('\\') + 1);
-}
-
 }  // namespace
 
 Discovery DiscoverInstallation(Console& console, const DosView& view, InstallationState& state) {
@@ -100,7 +95,7 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
         return discovery;
     }
     // The data directory is where MAIN.KEL was found, and keeps its backslash.
-    state.data_directory = DirectoryOf(state.main_image_path);
+    state.data_directory = DosDirectoryOf(state.main_image_path);
     state.working_display_options = DisplayOptionsByte(state.launcher);
 
     return FindAndLoad(console, view, {"KEL.CFG", search_list, state.data_directory},

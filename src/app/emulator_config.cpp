@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/home_folder.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
 
 namespace {
@@ -28,10 +30,6 @@ std::string_view Trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 std::string Origin(const ConfigReader& reader) {
@@ -154,18 +152,7 @@ void RunPath(ConfigReader& reader, std::string_view rest) {
 }
 
 std::string ExpandHostFolder(const ConfigReader& reader, const std::string& written) {
-    std::string folder = written;
-    if (!written.empty() && written.front() == '~') {
-        const std::size_t slash = written.find('/');
-        const std::string user = written.substr(1, slash == std::string::npos ? slash : slash - 1);
-        const std::string home =
-            user.empty() ? reader.host.home
-                         : (reader.host.home_of_user ? reader.host.home_of_user(user) : "");
-        if (!home.empty()) {
-            folder = home + (slash == std::string::npos ? "" : written.substr(slash));
-        }
-    }
-    std::filesystem::path path(folder);
+    std::filesystem::path path(ExpandHomeFolder(written, reader.host.home, reader.host.home_of_user));
     if (path.is_relative()) {
         path = reader.folder / path;
     }
@@ -207,7 +194,7 @@ MountLine ParseMount(std::string_view rest) {
 
 // "c" or "c:"; 0 when it is no drive.
 char DriveLetter(std::string_view text) {
-    if ((text.size() == 1 || (text.size() == 2 && text[1] == ':')) && IsLetter(text[0])) {
+    if ((text.size() == 1 || (text.size() == 2 && text[1] == ':')) && IsAsciiLetter(text[0])) {
         return UpperCaseLetter(text[0]);
     }
     return 0;
@@ -258,20 +245,13 @@ void RunMount(ConfigReader& reader, std::string_view rest) {
 // The directory that a CD path leads to from the drive's current one, as DOS resolves it:
 // ".." stops at the root.
 std::string ResolveDirectory(const std::string& current, std::string_view path) {
-    const bool absolute = path.front() == '\\' || path.front() == '/';
-    const std::string full = absolute ? std::string(path) : current + "\\" + std::string(path);
+    std::string typed(path);
+    std::replace(typed.begin(), typed.end(), '/', '\\');
     std::vector<std::string> names;
-    std::string_view rest = full;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find_first_of("\\/");
-        const std::string_view name = rest.substr(0, end);
-        if (name == ".." && !names.empty()) {
-            names.pop_back();
-        } else if (!name.empty() && name != "." && name != "..") {
-            names.push_back(UpperCaseAscii(name));
-        }
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (typed.front() != '\\') {
+        AppendDosNames(names, current);
     }
+    AppendDosNames(names, typed);
     std::string directory;
     for (const std::string& name : names) {
         directory += "\\" + name;
@@ -284,7 +264,7 @@ void RunChangeDirectory(ConfigReader& reader, std::string_view rest) {
     std::erase(argument, '"');
     char letter = reader.config.current_drive;
     std::string_view path = argument;
-    if (path.size() >= 2 && path[1] == ':' && IsLetter(path[0])) {
+    if (path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0])) {
         letter = UpperCaseLetter(path[0]);
         path.remove_prefix(2);
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/home_folder.h"
 #include "platform/dos/drive_mapping.h"
 
 // What the [autoexec] sections of a DOS emulator's configuration files leave behind,
@@ -26,7 +27,7 @@ struct EmulatorConfig {
 // The host around the reader: the home folders for ~ and ~user, and whether a folder exists.
 struct ConfigHost {
     std::string home;                                                  // empty: ~ stays as written
-    std::function<std::string(const std::string& user)> home_of_user;  // empty: no such user
+    HomeOfUser home_of_user;  // empty: no such user
     std::function<bool(const std::filesystem::path&)> is_folder;
 };
 

@@ -5,6 +5,8 @@
 
 #include "app/emulator_config.h"
 #include "app/emulator_config_search.h"
+#include "app/home_folder.h"
+#include "platform/dos/dos_text.h"
 #include "platform/cp437.h"
 #include "platform/host/host_text_file.h"
 #include "platform/host/host_user.h"
@@ -19,17 +21,6 @@ constexpr const char* kDriveOptions =
 
 std::string HomeOf(const HostEnvironment& environment) {
     return environment.home != nullptr ? environment.home : "";
-}
-
-std::string ExpandHome(const std::string& folder, const std::string& home) {
-    if (!home.empty() && (folder == "~" || folder.rfind("~/", 0) == 0)) {
-        return home + folder.substr(1);
-    }
-    return folder;
-}
-
-bool IsAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 void PutDrive(HostOptions& options, const DriveMapping& drive) {
@@ -56,7 +47,7 @@ std::string AddDrive(HostOptions& options, std::string_view mapping, const std::
         return std::string("drive ") + letter + ": is given twice";
     }
     letters += letter;
-    const std::string folder = ExpandHome(std::string(mapping.substr(equals + 1)), home);
+    const std::string folder = ExpandHomeFolder(std::string(mapping.substr(equals + 1)), home, HomeFolderOfUser);
     std::error_code error;
     if (!fs::exists(folder, error)) {
         return std::string("the folder of drive ") + letter + ": does not exist: " + folder;

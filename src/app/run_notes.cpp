@@ -4,16 +4,13 @@
 #include <filesystem>
 
 #include "platform/cp437.h"
+#include "platform/dos/dos_text.h"
 
 namespace {
 
 constexpr const char* kPrefix = "kelconf: ";
 
-// C:\KEL\KEL.COM gives C:\KEL\ and KEL.COM.
-std::string DosFolderOf(const std::string& path) {
-    return path.substr(0, path.rfind('\\') + 1);
-}
-
+// C:\KEL\KEL.COM gives KEL.COM.
 std::string DosNameOf(const std::string& path) {
     return path.substr(path.rfind('\\') + 1);
 }
@@ -50,7 +47,7 @@ struct FolderOfFiles {
 std::vector<FolderOfFiles> GroupedByFolder(const std::vector<NotedFile>& files) {
     std::vector<FolderOfFiles> folders;
     for (const NotedFile& file : files) {
-        const std::string dos = DosFolderOf(file.dos_path);
+        const std::string dos = DosDirectoryOf(file.dos_path);
         auto folder = std::find_if(folders.begin(), folders.end(),
                                    [&](const FolderOfFiles& seen) { return seen.dos == dos; });
         if (folder == folders.end()) {
@@ -78,7 +75,7 @@ bool WasErased(const SaveNotes& notes, const std::string& dos_path) {
 // the old settings, unless the move erased it.
 bool LauncherLeftBehind(const SaveNotes& notes) {
     const std::string& found = notes.launcher_found.dos_path;
-    return !found.empty() && DosFolderOf(found) != notes.directory_dos && !WasErased(notes, found);
+    return !found.empty() && DosDirectoryOf(found) != notes.directory_dos && !WasErased(notes, found);
 }
 
 // How a failed step is told, around the file's name.
@@ -126,7 +123,7 @@ std::vector<std::string> SaveNoteLines(const SaveNotes& notes) {
     if (LauncherLeftBehind(notes)) {
         const std::string& found = notes.launcher_found.dos_path;
         lines.push_back(kPrefix + std::string("KEL.COM was found in ") +
-                        Placed(DosFolderOf(found), HostFolderOf(notes.launcher_found.host_path)) +
+                        Placed(DosDirectoryOf(found), HostFolderOf(notes.launcher_found.host_path)) +
                         ", and the copy there still holds the old settings");
     }
     return lines;

@@ -9,16 +9,12 @@
 
 namespace {
 
-bool IsDriveLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // The data directory that an accepted answer gives, judged before the test changes
 // into it. A full path and a drive alone are kept as typed; any other answer (NEW,
 // ..\KEL, C:KEL, \KEL) becomes the full path it names from the current directory,
 // since the launcher and the directory slot must name a full path.
 std::string StoredDirectory(const DosView& view, const std::string& answer) {
-    const bool names_drive = answer.size() >= 2 && IsDriveLetter(answer[0]) && answer[1] == ':';
+    const bool names_drive = answer.size() >= 2 && IsAsciiLetter(answer[0]) && answer[1] == ':';
     const bool full_path = names_drive && answer.size() >= 3 && answer[2] == '\\';
     const bool drive_alone = names_drive && answer.size() == 2;
     return WithTrailingBackslash(full_path || drive_alone ? answer : ExpandPath(view, answer));

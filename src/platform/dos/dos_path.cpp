@@ -42,6 +42,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+}  // namespace
+
 void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
     while (!text.empty()) {
         const std::size_t end = text.find('\\');
@@ -59,6 +61,8 @@ void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
         names.push_back(UpperCaseAscii(name));
     }
 }
+
+namespace {
 
 // The better of two entries for one DOS name: the name in the same case, else the
 // first in byte order, so that the choice does not hang on the folder's order.

@@ -40,6 +40,11 @@ const DosDrive* MappedDriveOf(const DosView& view, char letter);
 // True when the path lies on a mapped drive that is read-only.
 bool IsOnReadOnlyDrive(const DosView& view, std::string_view path);
 
+// Adds the names of a path of "\"-separated names to those of the directory it starts
+// from, in upper case: "." adds nothing, and ".." takes the last name away, never going
+// above the root.
+void AppendDosNames(std::vector<std::string>& names, std::string_view text);
+
 DosPathParts SplitDosPath(const DosView& view, std::string_view name);
 std::string JoinDosPath(const DosPathParts& parts);
 

@@ -6,6 +6,10 @@
 
 #include "platform/bounded_text.h"
 
+inline bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 // DOS changes the case of a to z only: every other byte, letters beyond ASCII
 // included, stays as it is, so positions in the text stay too.
 inline char UpperCaseLetter(char c) {
@@ -18,6 +22,12 @@ inline std::string UpperCaseAscii(std::string_view text) {
         c = UpperCaseLetter(c);
     }
     return upper;
+}
+
+// The directory of a full DOS path, with its last "\": C:\KEL\MAIN.KEL gives C:\KEL\, and
+// C:\MAIN.KEL gives C:\.
+inline std::string DosDirectoryOf(std::string_view path) {
+    return std::string(path.substr(0, path.rfind('\\') + 1));
 }
 
 // C:\KEL\ becomes C:\KEL, while the root of a drive, C:\, keeps its backslash.
