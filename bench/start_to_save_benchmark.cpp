@@ -44,7 +44,7 @@ std::filesystem::path MakeOwnFolder() {
 struct BenchDrive {
     explicit BenchDrive(std::size_t main_image_length) : root(MakeOwnFolder()) {
         WriteDemoInstallation(root / "KEL", DemoOptions{.main_image_length = main_image_length});
-        MapDrive(view, {'C', HostPathText(root)});
+        MapDrive(view, {'C', HostPathText(root), false, "--drive"});
         ChangeDirectory(view, "C:\\KEL");
     }
     ~BenchDrive() {

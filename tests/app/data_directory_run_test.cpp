@@ -8,7 +8,6 @@
 
 #include "demo_installation.h"
 #include "install/main_image.h"
-#include "platform/host/host_files.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
@@ -123,7 +122,7 @@ TEST(DataDirectoryRun, TheSameFolderUnderAnotherNameKeepsEveryFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Installation installation;
-        MapDrive(installation.drive.view(), {'D', HostPathText(installation.drive.Root('C'))});
+        MapDrive(installation.drive.view(), FolderDrive('D', installation.drive.Root('C')));
         const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
 
         const RunResult run = installation.Run("k\n" + std::string(c.typed) + "\ns\n");
@@ -176,7 +175,7 @@ TEST(DataDirectoryRun, MovingOntoAMirrorOfTheSameFolderKeepsEveryFile) {
         GTEST_SKIP() << "bindfs cannot mount a FUSE mirror here (needs the bindfs package and "
                         "/dev/fuse), so a move onto a mirrored folder is not tried";
     }
-    MapDrive(installation.drive.view(), {'D', HostPathText(mirror.path())});
+    MapDrive(installation.drive.view(), FolderDrive('D', mirror.path()));
     const InstallationBytes before = ReadInstallation(installation.drive, "C:\\KEL\\");
 
     const RunResult run = installation.Run("k\nD:\\KEL\ns\n");

@@ -69,7 +69,7 @@ TEST(ReadByteImage, ReadsUpToTheCapacityIntoABufferOfTheFilesSize) {
 // or one whose host shows no length at all, as /proc/self/comm (length 0).
 TEST(ReadByteImage, ReadsPastTheLengthShownAtOpening) {
     DosView view;
-    MapDrive(view, {'P', "/proc/self"});
+    MapDrive(view, FolderDrive('P', "/proc/self"));
     std::ifstream in("/proc/self/comm", std::ios::binary);
     const std::vector<std::uint8_t> comm{std::istreambuf_iterator<char>(in),
                                          std::istreambuf_iterator<char>()};

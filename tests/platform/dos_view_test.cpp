@@ -127,7 +127,7 @@ TEST(TakeHostWorkingDirectory, TakesTheDeepestDriveHoldingIt) {
     const fs::path root = drive.Root('C');
     fs::create_directories(root / "Sub" / "Work");
     fs::create_directories(root / "Kel" / "Work");
-    MapDrive(drive.view(), {'d', HostPathText(root / "Sub")});
+    MapDrive(drive.view(), FolderDrive('d', root / "Sub"));
     DosView& view = drive.view();
 
     EXPECT_TRUE(TakeHostWorkingDirectory(view, root / "Sub" / "Work"));
@@ -163,7 +163,7 @@ TEST(TakeHostWorkingDirectory, DeeperDriveServesBelowAnInvalidName) {
     TempDrive drive('C');
     const fs::path root = drive.Root('C');
     fs::create_directories(root / "My Work" / "Inner");
-    MapDrive(drive.view(), {'E', HostPathText(root / "My Work")});
+    MapDrive(drive.view(), FolderDrive('E', root / "My Work"));
     TakeHostWorkingDirectory(drive.view(), root / "My Work" / "Inner");
     EXPECT_EQ(CurrentDirectory(drive.view()), "E:\\INNER");
 }
@@ -331,7 +331,7 @@ TEST(ReadOnlyDrive, RefusesEveryChangeWith5AndStillReads) {
     const fs::path host = drive.Host("D:\\KEL\\KEL.COM");
     fs::permissions(host, fs::perms(0640));
     DosView& view = drive.view();
-    MapDrive(view, {'d', HostPathText(drive.Root('D')), true});
+    MapDrive(view, FolderDrive('d', drive.Root('D'), DriveAccess::kReadOnly));
     ASSERT_EQ(ChangeDirectory(view, "D:\\KEL"), 0);
 
     const IoFailure refused = WriteByteImage(view, "KEL.COM", {'n', 'e', 'w'});
@@ -357,7 +357,7 @@ TEST(ReadOnlyDrive, RefusesEveryChangeWith5AndStillReads) {
 
 TEST(IsSameHostFile, ComparesTheHostFileNotTheNames) {
     TempDrive drive('C');
-    MapDrive(drive.view(), {'E', HostPathText(drive.Root('C'))});
+    MapDrive(drive.view(), FolderDrive('E', drive.Root('C')));
     drive.WriteFile("C:\\KEL\\KEL.COM", "x");
     drive.WriteFile("C:\\KEL\\OTHER.COM", "x");
     DosView& view = drive.view();

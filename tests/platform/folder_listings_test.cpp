@@ -11,7 +11,6 @@
 
 #include "platform/dos/dos_file_images.h"
 #include "platform/dos/dos_view.h"
-#include "platform/host/host_files.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -27,7 +26,7 @@ std::vector<std::uint8_t> Bytes(std::string_view text) {
 void MapTheSameFolderAsE(TempDrive& drive) {
     const fs::path alias = drive.Root('C') / "SELF";
     fs::create_directory_symlink(drive.Root('C'), alias);
-    MapDrive(drive.view(), {'E', HostPathText(alias)});
+    MapDrive(drive.view(), FolderDrive('E', alias));
 }
 
 }  // namespace

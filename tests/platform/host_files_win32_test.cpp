@@ -203,7 +203,7 @@ TEST(Win32HostFiles, AHostFolderNamedOutsideTheCodePageWorks) {
     const fs::path root = drive.Root('C') / fs::path(L"Donn\u00e9es \u4e2d\u6587");
     fs::create_directories(root / "KEL");
     DosView view;
-    MapDrive(view, {'C', HostPathText(root)});
+    MapDrive(view, FolderDrive('C', root));
     view.current_drive = 'C';
 
     EXPECT_FALSE(Failed(WriteByteImage(view, "C:\\KEL\\KEL.COM", Bytes("com"))));

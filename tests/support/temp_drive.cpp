@@ -37,6 +37,10 @@ std::filesystem::path HostNameOf(std::string_view dos_name) {
 
 }  // namespace
 
+DriveMapping FolderDrive(char letter, const std::filesystem::path& folder, DriveAccess access) {
+    return {letter, HostPathText(folder), access == DriveAccess::kReadOnly, "--drive"};
+}
+
 TempDrive::TempDrive(char letter) {
     AddDrive(letter);
     view_.current_drive = UpperCaseLetter(letter);
@@ -53,7 +57,7 @@ TempDrive::~TempDrive() {
 
 void TempDrive::AddDrive(char letter) {
     folders_.push_back(MakeUniqueFolder());
-    MapDrive(view_, {letter, HostPathText(folders_.back())});
+    MapDrive(view_, FolderDrive(letter, folders_.back()));
 }
 
 std::filesystem::path TempDrive::Root(char letter) const {

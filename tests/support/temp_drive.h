@@ -8,6 +8,12 @@
 
 #include "platform/dos/dos_view.h"
 
+enum class DriveAccess { kReadWrite, kReadOnly };
+
+// The mapping of a drive letter onto a host folder, as --drive makes it.
+DriveMapping FolderDrive(char letter, const std::filesystem::path& folder,
+                         DriveAccess access = DriveAccess::kReadWrite);
+
 // Maps drive letters onto fresh, uniquely named host folders, removed when the
 // test ends. The view starts on the first drive, at its root.
 class TempDrive {
