@@ -30,6 +30,7 @@ PatchedImages PatchImages(const InstallationState& state, const std::string& dir
         return patched;
     }
     StoreDirectorySlot(patched.main_image, directory);
+    StoreExtensionTable(patched.main_image, state.extension_table);
     // KEL finds its settings at the first "config" in MAIN.KEL: an editor command, a
     // directory or colours that spell it would move them for the next start.
     if (FindSettingsBlock(patched.main_image).position != state.main_image.settings_block) {
@@ -88,7 +89,7 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     std::vector<FileToWrite> files = {
         LauncherImageFile(directory + "KEL.COM", std::move(patched.launcher)),
         ArchiverEntriesFile(directory + "KEL.CFG", state.archiver_entries,
-                            LastIndex(patched.main_image)),
+                            state.extension_table.last_index),
         MainImageFile(directory + "MAIN.KEL", std::move(patched.main_image)),
     };
     // A file that kelconf read is replaced only while it holds what was read: another

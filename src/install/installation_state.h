@@ -13,6 +13,9 @@
 struct InstallationState {
     LauncherImage launcher;
     MainImage main_image;
+    // The extension table while kelconf runs, taken from the main image when it is loaded
+    // and stored into it on saving; the image keeps the table as it was read.
+    ExtensionTable extension_table;
     ArchiverEntries archiver_entries{};
     std::uint8_t working_display_options = 0;
     std::string launcher_path;

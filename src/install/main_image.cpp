@@ -37,6 +37,18 @@ void StoreSlotText(MainImage& main_image, int slot_offset, const std::string& te
     std::fill(end, first + kSlotSize, 0);
 }
 
+// The offset of extension slot index, or npos for a slot that the image does not hold.
+std::size_t ExtensionSlotOffset(const MainImage& main_image, int index) {
+    if (index < 0 || index >= kMaximumExtensions) {
+        return std::string::npos;
+    }
+    const auto first = static_cast<std::size_t>(kExtensionTableOffset + kExtensionSlotSize * index);
+    if (first + kExtensionSlotSize > main_image.bytes.size()) {
+        return std::string::npos;
+    }
+    return first;
+}
+
 std::string CheckExtensionTable(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() <= static_cast<std::size_t>(kLastIndexOffset)) {
         return "is too short for its extension table";
@@ -105,17 +117,49 @@ int LastIndex(const MainImage& main_image) {
     return main_image.bytes[kLastIndexOffset];
 }
 
+std::uint8_t ColourAttribute(const MainImage& main_image, std::size_t entry) {
+    const std::size_t offset = kColourTableOffset + entry;
+    return entry < kColourCount && offset < main_image.bytes.size() ? main_image.bytes[offset] : 0;
+}
+
+void StoreColourAttribute(MainImage& main_image, std::size_t entry, std::uint8_t attribute) {
+    const std::size_t offset = kColourTableOffset + entry;
+    if (entry < kColourCount && offset < main_image.bytes.size()) {
+        main_image.bytes[offset] = attribute;
+    }
+}
+
 std::string ExtensionSlotText(const MainImage& main_image, int index) {
-    if (index < 0 || index >= kMaximumExtensions) {
+    const std::size_t first = ExtensionSlotOffset(main_image, index);
+    if (first == std::string::npos) {
         return "";
     }
-    const auto first = static_cast<std::size_t>(kExtensionTableOffset + kExtensionSlotSize * index);
-    const auto size = static_cast<std::size_t>(kExtensionSlotSize);
-    if (first + size > main_image.bytes.size()) {
-        return "";
+    const auto slot = main_image.bytes.begin() + static_cast<long>(first);
+    return std::string(slot, slot + kExtensionSlotSize);
+}
+
+ExtensionTable TakeExtensionTable(const MainImage& main_image) {
+    ExtensionTable table;
+    table.last_index = std::clamp(LastIndex(main_image), 0, kMaximumExtensions - 1);
+    for (int index = 0; index <= table.last_index; ++index) {
+        ExtensionSlotText(main_image, index)
+            .copy(table.slots[static_cast<std::size_t>(index)].data(), kExtensionSlotSize);
     }
-    return std::string(main_image.bytes.begin() + static_cast<long>(first),
-                       main_image.bytes.begin() + static_cast<long>(first + size));
+    return table;
+}
+
+void StoreExtensionTable(MainImage& main_image, const ExtensionTable& table) {
+    if (table.last_index < 0 || table.last_index >= kMaximumExtensions ||
+        ExtensionSlotOffset(main_image, table.last_index) == std::string::npos) {
+        return;
+    }
+    for (int index = 0; index <= table.last_index; ++index) {
+        const ExtensionSlot& slot = table.slots[static_cast<std::size_t>(index)];
+        std::copy(
+            slot.begin(), slot.end(),
+            main_image.bytes.begin() + static_cast<long>(ExtensionSlotOffset(main_image, index)));
+    }
+    main_image.bytes[kLastIndexOffset] = static_cast<std::uint8_t>(table.last_index);
 }
 
 std::string EditorText(const MainImage& main_image) {

@@ -22,7 +22,7 @@ struct ShownDemo {
         EXPECT_EQ(ChangeDirectory(drive.view(), "C:\\KEL"), 0);
     }
 
-    ShowGathering Gather() const {
+    ShowGathering Gather() {
         return GatherShowReport(options, drive.view());
     }
 
