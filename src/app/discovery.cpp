@@ -13,16 +13,17 @@ constexpr const char* kMustBeIn = "must be in the current directory or in ";
 
 // Where an installation file is looked for, and where its message says it must be.
 struct Search {
-    const char* name;
+    InstallationFileKind kind;
     std::string search_list;
     std::string directory;  // empty for KEL.COM, which is looked for in the PATH
 };
 
 std::vector<std::string> MissingMessage(const Search& search) {
+    const std::string name(InstallationFileName(search.kind));
     if (search.directory.empty()) {
-        return {std::string(search.name) + " not found, " + kMustBeIn + "your PATH"};
+        return {name + " not found, " + kMustBeIn + "your PATH"};
     }
-    return {std::string(search.name) + " not found,", kMustBeIn + search.directory};
+    return {name + " not found,", kMustBeIn + search.directory};
 }
 
 // Looks for one installation file, keeps its full path and loads it. A missing file, a
@@ -31,14 +32,16 @@ std::vector<std::string> MissingMessage(const Search& search) {
 // stop the load with a message that names the file; a failed read stops it with the
 // failure. False when the load stopped.
 template <typename Load>
-bool FindAndLoad(InstallationLoad& load, const DosView& view, const Search& search,
-                 std::string& path, FileAsRead& as_read, Load read) {
-    const std::string found = SearchFile(view, search.name, search.search_list);
+bool FindAndLoad(InstallationLoad& load, const DosView& view, const Search& search, Load read) {
+    const std::string found =
+        SearchFile(view, InstallationFileName(search.kind), search.search_list);
     if (found.empty()) {
         load.message = MissingMessage(search);
         return false;
     }
-    path = ExpandPath(view, found);
+    InstallationFile& file = FileOf(load.state, search.kind);
+    const std::string path = ExpandPath(view, found);
+    file.dos_path = path;
     if (path.size() > kPathCapacity) {
         load.message = {path + " is a path longer than 79 characters"};
         return false;
@@ -52,18 +55,18 @@ bool FindAndLoad(InstallationLoad& load, const DosView& view, const Search& sear
         load.message = {path + " " + loaded.damage};
         return false;
     }
-    as_read = loaded.as_read;
+    file.as_read = loaded.as_read;
     return true;
 }
 
 void LoadFiles(InstallationLoad& load, const DosView& view) {
     InstallationState& state = load.state;
-    const Search launcher{
-        "KEL.COM", SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")), {}};
-    if (!FindAndLoad(load, view, launcher, state.launcher_path, state.launcher_read,
-                     [&](const std::string& path) {
-                         return LoadLauncherImage(view, path, state.launcher);
-                     })) {
+    const Search launcher{InstallationFileKind::kLauncher,
+                          SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")),
+                          {}};
+    if (!FindAndLoad(load, view, launcher, [&](const std::string& path) {
+            return LoadLauncherImage(view, path, state.launcher);
+        })) {
         return;
     }
 
@@ -72,19 +75,18 @@ void LoadFiles(InstallationLoad& load, const DosView& view) {
     const std::string launcher_directory =
         WithoutTrailingBackslash(FindPathSlot(state.launcher).launcher_directory);
     const std::string search_list = SearchListFromCurrentDirectory(view, launcher_directory);
-    if (!FindAndLoad(load, view, {"MAIN.KEL", search_list, launcher_directory},
-                     state.main_image_path, state.main_image_read, [&](const std::string& path) {
-                         return LoadMainImage(view, path, state.main_image);
-                     })) {
+    if (!FindAndLoad(
+            load, view, {InstallationFileKind::kMainImage, search_list, launcher_directory},
+            [&](const std::string& path) { return LoadMainImage(view, path, state.main_image); })) {
         return;
     }
     state.extension_table = TakeExtensionTable(state.main_image);
     // The data directory is where MAIN.KEL was found, and keeps its backslash.
-    state.data_directory = DosDirectoryOf(state.main_image_path);
+    state.data_directory = DosDirectoryOf(FileOf(state, InstallationFileKind::kMainImage).dos_path);
     state.working_display_options = DisplayOptionsByte(state.launcher);
 
-    FindAndLoad(load, view, {"KEL.CFG", search_list, state.data_directory}, state.command_file_path,
-                state.command_file_read, [&](const std::string& path) {
+    FindAndLoad(load, view, {InstallationFileKind::kCommandFile, search_list, state.data_directory},
+                [&](const std::string& path) {
                     return LoadArchiverEntries(view, path, state.extension_table.last_index,
                                                state.archiver_entries);
                 });

@@ -11,9 +11,10 @@
 
 namespace {
 
-ShownFile ShowFile(const DosView& view, std::string_view name, const std::string& dos_path) {
+ShownFile ShowFile(const DosView& view, const InstallationState& state, InstallationFileKind kind) {
+    const std::string& dos_path = FileOf(state, kind).dos_path;
     const HostLocation location = LocateDosPath(view, dos_path, DosEntryKind::kFile);
-    return {name, Cp437ToUtf8(dos_path), location.host.string()};
+    return {InstallationFileName(kind), Cp437ToUtf8(dos_path), location.host.string()};
 }
 
 std::string WithoutTrailingBlanks(std::string text) {
@@ -48,9 +49,9 @@ ShowReport ShowFound(const HostOptions& options, const DosView& view,
     report.drives = options.drives;
     report.path = Cp437ToUtf8(view.path_variable);
     report.current_directory = Cp437ToUtf8(CurrentDirectory(view));
-    report.files = {ShowFile(view, "KEL.COM", state.launcher_path),
-                    ShowFile(view, "MAIN.KEL", state.main_image_path),
-                    ShowFile(view, "KEL.CFG", state.command_file_path)};
+    report.files = {ShowFile(view, state, InstallationFileKind::kLauncher),
+                    ShowFile(view, state, InstallationFileKind::kMainImage),
+                    ShowFile(view, state, InstallationFileKind::kCommandFile)};
     report.kel_directory = Cp437ToUtf8(state.data_directory);
     report.editor = Cp437ToUtf8(EditorText(state.main_image));
     for (std::size_t index = 0; index < report.colours.size(); ++index) {

@@ -71,10 +71,13 @@ void CheckInstallationLoad(DosView& view, const LoadResult& load, const Launcher
         Require(!installation.message.empty());
         return;
     }
-    Require(state.main_image_path.size() <= kPathCapacity);
-    Require(state.main_image_path == state.data_directory + std::string(kPathMarker));
-    Require(IsSameHostFile(view, state.main_image_path, kMainImagePath));
-    Require(IsSameHostFile(view, state.command_file_path, kCommandFilePath));
+    const std::string& main_image_path = FileOf(state, InstallationFileKind::kMainImage).dos_path;
+    const std::string& command_file_path =
+        FileOf(state, InstallationFileKind::kCommandFile).dos_path;
+    Require(main_image_path.size() <= kPathCapacity);
+    Require(main_image_path == state.data_directory + std::string(kPathMarker));
+    Require(IsSameHostFile(view, main_image_path, kMainImagePath));
+    Require(IsSameHostFile(view, command_file_path, kCommandFilePath));
     CheckStoredPathSlot(state.launcher, state.data_directory);
 }
 
