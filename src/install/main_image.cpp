@@ -7,7 +7,6 @@
 #include "install/whole_image.h"
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_file_images.h"
-#include "platform/dos/dos_file_set.h"
 
 namespace {
 
@@ -186,8 +185,4 @@ FileToWrite MainImageFile(const std::string& path, MainImage main_image) {
     // file takes its place without it.
     file.clears_read_only = true;
     return file;
-}
-
-IoFailure SaveMainImage(DosView& view, const std::string& path, const MainImage& main_image) {
-    return WriteFilesTogether(view, {MainImageFile(path, main_image)}).failure;
 }

@@ -78,4 +78,3 @@ void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory
 // The main image as a file of a set written together. Its read-only, hidden and system
 // attributes are cleared, so a read-only target is no obstacle.
 FileToWrite MainImageFile(const std::string& path, MainImage main_image);
-IoFailure SaveMainImage(DosView& view, const std::string& path, const MainImage& main_image);
