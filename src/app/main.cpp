@@ -11,6 +11,7 @@
 #include "app/host_options.h"
 #include "app/program.h"
 #include "app/run_notes.h"
+#include "app/scripted_settings.h"
 #include "app/show_installation.h"
 #include "platform/host/host_terminal.h"
 #include "platform/screen/console.h"
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
     }
     if (options.run.show != ShowMode::kNone) {
         return ShowInstallation(options, working_directory, std::cout, std::cerr);
+    }
+    if (IsScripted(options.run)) {
+        return RunScriptedSettings(options, working_directory, std::cout, std::cerr);
     }
 
     DosView view = MakeDosView(options, working_directory);

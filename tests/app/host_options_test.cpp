@@ -63,7 +63,7 @@ TEST_F(HostOptionsTest, AcceptsTheOptionsAsGetoptLongDoes) {
     const std::vector<Row> rows = {
         {{"--drive", "c=" + d}, "C", "", ShowMode::kNone, false},
         {{"--drive=C:=" + d, "--path", "C:\\A"}, "C", "C:\\A", ShowMode::kNone, false},
-        {{"--dr", "D:=" + d, "--pa=C:\\B", "--q"}, "D", "C:\\B", ShowMode::kNone, true},
+        {{"--dri", "D:=" + d, "--pa=C:\\B", "--q"}, "D", "C:\\B", ShowMode::kNone, true},
         {{"--show", "--drive", "C=" + d}, "C", "", ShowMode::kText, false},
         {{"--sh=json", "--drive", "C=" + d}, "C", "", ShowMode::kJson, false},
         {{"--drive", "C=" + d, "--", "--path"}, "", "", ShowMode::kNone, false},  // an argument
@@ -103,8 +103,8 @@ TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
         {{"--drive"}, "--drive needs L=DIR"},
         {{"--drive", "C=" + d, "--path"}, "--path needs a list of DOS directories"},
         {{"--dosbox-conf"}, "--dosbox-conf needs a file"},
-        {{"--d", "C=" + d}, "option '--d' is ambiguous: --dosbox-conf, --drive"},
-        {{"--s"}, "option '--s' is ambiguous: --screen-dump, --show"},
+        {{"--d", "C=" + d}, "option '--d' is ambiguous: --dosbox-conf, --drive, --dry-run"},
+        {{"--s"}, "option '--s' is ambiguous: --screen-dump, --set, --show"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--drives=C=" + d}, "unknown option '--drives'"},
         {{"-x"}, "unknown option '-x'"},
@@ -128,6 +128,30 @@ TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
         {{"--drive", "C=" + d + "/file"},
          "--drive: the folder of drive C: is not a folder: " + d + "/file"},
         {{"--drive", "C=" + d, "--drive", "c:=" + d}, "--drive: drive C: is given twice"},
+        // The keys and values of a script are checked before any drive is looked at.
+        {{"--get", "colours.pink"}, "--get colours.pink: no such key"},
+        {{"--get", "archivers.zip"},
+         "--get archivers.zip: name one of its commands: .extract, .second or .third"},
+        {{"--get", "editor", "--get", "editor"}, "--get takes one key"},
+        {{"--set", "editor"}, "--set editor: KEY=VALUE is needed"},
+        {{"--set", "archivers.zip.file_list=true"},
+         "--set archivers.zip.file_list=true: no such key"},
+        {{"--set", "archivers..extract=x"},
+         "--set archivers..extract=x: an extension has one to three characters"},
+        {{"--set", "archivers.€.extract=x"},
+         "--set archivers.€.extract=x: the extension holds a character that code page 437 "
+         "lacks"},
+        {{"--unset", "editor"}, "--unset editor: only archivers.EXT can be unset"},
+        {{"--unset", "archivers.zips"},
+         "--unset archivers.zips: an extension has one to three characters"},
+        {{"--apply", "a.json", "--apply", "b.json"}, "--apply takes one file"},
+        {{"--show", "--unset", "archivers.zip"},
+         "--show cannot be given with --get, --set, --unset, --apply or --dry-run"},
+        {{"--set", "editor=q", "--screen-dump", "f"},
+         "--screen-dump cannot be given with --get, --set, --unset, --apply or --dry-run"},
+        {{"--get", "editor", "--apply", "-"},
+         "--get cannot be given with --set, --unset or --apply"},
+        {{"--dry-run", "--quiet"}, "--dry-run needs --get, --set, --unset or --apply"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
