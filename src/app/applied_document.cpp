@@ -44,7 +44,8 @@ std::optional<SettingRefusal> Disagreement(std::uint8_t given, const SettingKey&
 
 }  // namespace
 
-DocumentReading ReadApplyDocument(const std::string& file) {
+DocumentReading ReadApplyDocument(const std::string& file,
+                                  const std::filesystem::path& working_directory) {
     std::string text;
     std::string reason;
     if (file == "-") {
@@ -52,7 +53,8 @@ DocumentReading ReadApplyDocument(const std::string& file) {
             return {{}, "--apply -: cannot read standard input: " + reason};
         }
     } else {
-        HostTextRead read = ReadHostTextFile(file);
+        const std::filesystem::path path(file);
+        HostTextRead read = ReadHostTextFile(path.is_absolute() ? path : working_directory / path);
         if (!read.done) {
             return {{}, "--apply " + file + ": cannot read it: " + read.reason};
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,11 @@
 #include "app/settings_document.h"
 #include "platform/dos/dos_view.h"
 
-// The document of --apply FILE, or of standard input for "-"; its error is a whole usage
-// error that names the file ("--apply a.json: editor: a string is needed").
-DocumentReading ReadApplyDocument(const std::string& file);
+// The document of --apply FILE, a relative FILE taken from the working directory, or of
+// standard input for "-"; its error is a whole usage error that names the file
+// ("--apply a.json: editor: a string is needed").
+DocumentReading ReadApplyDocument(const std::string& file,
+                                  const std::filesystem::path& working_directory);
 
 // The note on the keys that describe the host: "drives and path describe the host, not the
 // installation, and are passed over".

@@ -107,8 +107,13 @@ int PrintDryRun(const ShowReport& before, const InstallationState& after, std::o
     return 0;
 }
 
+// A refusal that the state alone shows comes before the folder of a new KEL directory is made.
 int SaveSettings(DosView& view, const SettingsEdit& edit, const InstallationState& result,
                  const Notes& notes) {
+    if (const std::string refusal = SaveRefusal(result); !refusal.empty()) {
+        Error(notes, refusal);
+        return kRefused;
+    }
     if (!edit.directory_to_make.empty() && result.data_directory == edit.state.data_directory &&
         MakeDirectory(view, edit.directory_to_make) != kDosNone) {
         Error(notes, edit.directory_origin + ": the directory cannot be made");
@@ -139,7 +144,7 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
     const ScriptChoices& script = options.run.script;
     std::optional<SettingsDocument> document;
     if (script.apply_file) {
-        DocumentReading reading = ReadApplyDocument(*script.apply_file);
+        DocumentReading reading = ReadApplyDocument(*script.apply_file, working_directory);
         if (!reading.error.empty()) {
             Error(notes, reading.error);
             return kUsageErrorStatus;

@@ -197,7 +197,8 @@ TEST(AppliedSettingsRun, ADocumentThatDisagreesOrCannotBeReadChangesNothing) {
     const RunResult missing = installation.Run({"--apply", "nothere.json"});
     EXPECT_EQ(missing.exit_status, 64);
     EXPECT_EQ(missing.errors,
-              "kelconf: --apply nothere.json: cannot read it: No such file or directory\n");
+              std::string("kelconf: --apply nothere.json: cannot read it: ") +
+                  (kProgramRunsOnWindows ? "File not found" : "No such file or directory") + "\n");
     EXPECT_EQ(installation.Tree(), before);
 }
 

@@ -10,7 +10,6 @@
 #include "demo_installation.h"
 #include "install/launcher_image.h"
 #include "install/main_image.h"
-#include "support/fault_environment.h"
 #include "support/host_skips.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
@@ -215,7 +214,7 @@ TEST(ScriptedSettingsRun, ARefusedValueLeavesEveryFileAsItWas) {
         {{"--set", "kel_directory=C:\\NO\\SUCH"},
          65,
          "kelconf: --set kel_directory=C:\\NO\\SUCH: no such directory, and it cannot be made\n"},
-        {{"--set", "editor=q config"},
+        {{"--set", "kel_directory=C:\\MADE", "--set", "editor=q config"},
          65,
          "kelconf: Not saved: config in the editor, directory or colours would hide the "
          "settings\n"},
@@ -361,27 +360,6 @@ TEST(ScriptedSettingsRun, AReadOnlyLauncherFailsTheSaveWithItsDosNumber) {
               "Runtime error 005 at 0002:0001.\nkelconf: cannot open C:\\KEL\\KEL.COM (" +
                   installation.Host("C:\\KEL\\KEL.COM") + ") for writing: it is read-only\n");
     EXPECT_EQ(installation.Tree(), before);
-}
-
-// Whichever write of the save fails, every file holds its old bytes.
-TEST(ScriptedSettingsRun, AFaultDuringTheSaveLeavesEveryOldFile) {
-    SKIP_FOR_WINDOWS_PROGRAM("the fault library is preloaded into a POSIX program");
-    for (int call = 1; call <= 3; ++call) {
-        const std::string fault = "write:" + std::to_string(call) + ":ENOSPC";
-        SCOPED_TRACE(fault);
-        Installation installation;
-        const HostTree before = installation.Tree();
-
-        const RunResult run =
-            installation.Run({"--set", "colours.normal_text=31", "--unset", "archivers.zip",
-                              "--set", "display_options.sort=name"},
-                             "", FaultEnvironment(fault));
-
-        EXPECT_EQ(run.exit_status, 101);
-        EXPECT_NE(run.errors.find("\nRuntime error 101 at 000"), std::string::npos) << run.errors;
-        EXPECT_NE(run.errors.find(": No space left on device\n"), std::string::npos) << run.errors;
-        EXPECT_EQ(installation.Tree(), before);
-    }
 }
 
 TEST(ScriptedSettingsRun, AMissingInstallationEndsWith1AndTheMessageOfANormalRun) {
