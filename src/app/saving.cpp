@@ -52,10 +52,10 @@ constexpr std::size_t kEraseOrder[] = {0, 2, 1};
 
 // The found copies that are not the files just written, erased after a move. A file
 // found under the very path written is not looked at; one under another name is erased
-// only when the host shows it to be another file.
+// only when its drive shows it to be another file.
 OldFiles SortOldCopies(DosView& view, const InstallationFile (&found)[3],
                        const std::vector<FileToWrite>& files,
-                       const std::vector<std::filesystem::path>& written, bool moved) {
+                       const std::vector<WrittenFile>& written, bool moved) {
     std::vector<std::string> old_paths;
     for (const std::size_t i : kEraseOrder) {
         if (found[i].found_path != ExpandPath(view, files[i].path)) {
@@ -112,7 +112,7 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     // The old copies go only after all three new files stand, so a failure midway still
     // leaves one whole installation.
     const bool moved = !state.previous_data_directory.empty();
-    OldFiles old_files = SortOldCopies(view, found, files, written.hosts, moved);
+    OldFiles old_files = SortOldCopies(view, found, files, written.landed, moved);
     result.erased = std::move(old_files.erased);
     result.left_behind = std::move(old_files.left);
     return result;

@@ -13,11 +13,6 @@
 
 namespace {
 
-ShownFile ShowFile(const DosView& view, std::string_view name, const std::string& dos_path) {
-    const HostLocation location = LocateDosPath(view, dos_path, DosEntryKind::kFile);
-    return {name, Cp437ToUtf8(dos_path), location.host.string()};
-}
-
 std::string WithoutTrailingBlanks(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -48,9 +43,9 @@ ShowReport ShowFound(const HostOptions& options, const DosView& view,
     report.drives = options.drives;
     report.path = Cp437ToUtf8(view.path_variable);
     report.current_directory = Cp437ToUtf8(CurrentDirectory(view));
-    report.files = {ShowFile(view, "KEL.COM", state.launcher_path),
-                    ShowFile(view, "MAIN.KEL", state.main_image_path),
-                    ShowFile(view, "KEL.CFG", state.command_file_path)};
+    report.files = {PlaceDosFile(view, state.launcher_path),
+                    PlaceDosFile(view, state.main_image_path),
+                    PlaceDosFile(view, state.command_file_path)};
     report.kel_directory = Cp437ToUtf8(state.data_directory);
     report.editor = Cp437ToUtf8(EditorText(state.main_image));
     for (std::size_t index = 0; index < report.colours.size(); ++index) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "install/launcher_image.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ Json DrivesJson(const ShowReport& report) {
 
 Json FilesJson(const ShowReport& report) {
     Json files = Json::object();
-    for (const ShownFile& file : report.files) {
-        files[std::string(file.name)] = {{"dos", file.dos}, {"host", file.host}};
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        const PlacedFile& file = report.files[i];
+        files[std::string(kShownFileNames[i])] = {{"dos", Cp437ToUtf8(file.dos_path)},
+                                                  {"host", file.host_text}};
     }
     return files;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_view.h"
 #include "platform/host/host_files.h"
 #include "support/temp_drive.h"
@@ -19,6 +20,13 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> Bytes(std::string_view text) {
     return {text.begin(), text.end()};
+}
+
+// Whether the file at a DOS path still holds what was read of it, as its drive says now.
+bool IsStillAsRead(const DosView& view, std::string_view path, const FileAsRead& as_read) {
+    const DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+    DriveBackend& drive = *location.drive->backend;
+    return StillAsRead(drive, location.place, drive.StatusOf(location.place), as_read);
 }
 
 std::vector<std::string> HostNames(const fs::path& folder) {
@@ -317,7 +325,7 @@ TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
         const FileAsRead as_read = c.lines ? ReadTextLines(drive.view(), "C:\\FILE", 2, 10).as_read
                                            : ReadByteImage(drive.view(), "C:\\FILE", 100).as_read;
         const fs::path host = drive.Host("C:\\FILE");
-        EXPECT_TRUE(StillAsRead(host, StatHostEntry(host), as_read));
+        EXPECT_TRUE(IsStillAsRead(drive.view(), "C:\\FILE", as_read));
 
         // Written anew, so that the stamp differs even where the bytes do not.
         fs::remove(host);
@@ -325,6 +333,6 @@ TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
             drive.WriteFile("C:\\FILE", std::string_view(c.later));
         }
 
-        EXPECT_EQ(StillAsRead(host, StatHostEntry(host), as_read), c.still);
+        EXPECT_EQ(IsStillAsRead(drive.view(), "C:\\FILE", as_read), c.still);
     }
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/dos/dos_file_images.h"
+#include "platform/dos/folder_drive.h"
 #include "platform/host/host_files.h"
+#include "support/host_file_checks.h"
 #include "support/temp_drive.h"
 
 namespace {

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "platform/dos/folder_drive.h"
+
 extern char** environ;
 
 namespace {
