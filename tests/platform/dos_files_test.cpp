@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_file_set.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_view.h"
 #include "platform/host/host_files.h"
@@ -267,6 +268,23 @@ TEST(WriteByteImage, FailsWhereNoFileCanBe) {
         EXPECT_EQ(failure.reason, c.reason);
     }
     EXPECT_EQ(HostNames(drive.Host("C:\\KEL")), std::vector<std::string>{"MAIN.KEL"});
+}
+
+// All or none holds on one drive only: a set that spans two is refused before any write.
+TEST(WriteFilesTogether, ASetOnTwoDrivesIsRefusedBeforeAnyWrite) {
+    TempDrive drive('C');
+    drive.AddDrive('D');
+    drive.MakeFolder("D:\\KEL");
+    const FilesWritten written = WriteFilesTogether(
+        drive.view(),
+        {ByteImageFile("C:\\KEL.COM", Bytes("com")), TextLinesFile("D:\\KEL\\KEL.CFG", {"cfg"})});
+    EXPECT_EQ(written.failure.error_number, 5);
+    EXPECT_EQ(written.failure.location, "0004:0001");
+    EXPECT_EQ(written.failure.dos_path, "D:\\KEL\\KEL.CFG");
+    EXPECT_EQ(written.failure.reason, "the other files of its set lie on another drive");
+    EXPECT_TRUE(written.files.empty());
+    EXPECT_FALSE(drive.Exists("C:\\KEL.COM"));
+    EXPECT_FALSE(drive.Exists("D:\\KEL\\KEL.CFG"));
 }
 
 TEST(WriteByteImage, WritesThroughASymbolicLink) {

@@ -233,6 +233,11 @@ TEST(Win32HostFiles, HostNamesAreTheGlyphsOfTheirDosBytes) {
         EXPECT_EQ(found.drive->backend->HostText(found.place), HostPathText(cafe));
     }
     EXPECT_EQ(LocateDosPath(view, "C:\\AB").lookup, DosLookup::kMissing);
+    // DEL shares its byte with the glyph of that byte, so only the glyph names a DOS name.
+    fs::create_directories(root / fs::path(L"DEL\x7f"));
+    EXPECT_EQ(LocateDosPath(view, "C:\\DEL\x7f").lookup, DosLookup::kMissing);
+    fs::create_directories(root / fs::path(L"DEL\u2302"));
+    EXPECT_EQ(LocateDosPath(view, "C:\\DEL\x7f").lookup, DosLookup::kFound);
 
     EXPECT_EQ(MakeDirectory(view, "C:\\CAF\x82\\NA\x8BVE"), 0);
     const fs::path naive = cafe / fs::path(L"NA\u00efVE");

@@ -8,9 +8,10 @@
 
 namespace {
 
-// Where a file of the set goes. The file that was read at the very DOS path written is
-// replaced where it was read, without looking for it again; the commit finds out whether
-// it still stands there as it was.
+// Where a file of the set goes: an existing file under its own name, a new one under its
+// DOS name. The file that was read at the very DOS path written is replaced where it was
+// read, so that saving in place reads no folder again; the commit finds out whether that
+// file still stands there as it was read.
 DosLocation TargetOf(const DosView& view, const FileToWrite& file, bool loaded_here) {
     if (loaded_here && !file.loaded.place.empty()) {
         const DosDrive* drive = MappedDriveOf(view, file.loaded_path.front());
@@ -21,8 +22,8 @@ DosLocation TargetOf(const DosView& view, const FileToWrite& file, bool loaded_h
     return LocateDosPath(view, file.path, DosEntryKind::kFile);
 }
 
-// An existing file is replaced under its own name; a new one gets the DOS name. Every
-// file of a set is written by one drive, all or none.
+// What the DOS view refuses before the drive is asked. Every file of a set is written by
+// one drive, all or none.
 HostFileResult RefusalOf(const DosView& view, const FileToWrite& file, const DosLocation& location,
                          const DosDrive* set_drive) {
     if (IsOnReadOnlyDrive(view, file.path)) {
@@ -37,6 +38,50 @@ HostFileResult RefusalOf(const DosView& view, const FileToWrite& file, const Dos
         return {kDosAccessDenied, HostStep::kOpen, kReasonOtherDrive};
     }
     return {};
+}
+
+struct OldFile {
+    std::string path;
+    DosLocation location;
+    bool may_be_written = true;
+};
+
+// The old files that are there; looking changes nothing, so each folder is read once.
+std::vector<OldFile> LocateOldFiles(DosView& view, const std::vector<std::string>& old_paths) {
+    const KeptFolderListings kept(view);
+    std::vector<OldFile> old;
+    for (const std::string& path : old_paths) {
+        DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+        if (location.lookup == DosLookup::kFound) {
+            old.push_back({path, std::move(location), true});
+        }
+    }
+    return old;
+}
+
+// Each drive is asked once about all its old files, so that what it makes to tell them
+// apart serves them all.
+void AskEachDriveOnce(std::vector<OldFile>& old, const std::vector<WrittenFile>& landed) {
+    std::vector<bool> asked(old.size(), false);
+    for (std::size_t first = 0; first < old.size(); ++first) {
+        if (asked[first]) {
+            continue;
+        }
+        const DosDrive* drive = old[first].location.drive;
+        std::vector<std::size_t> on_drive;
+        std::vector<std::string> places;
+        for (std::size_t i = first; i < old.size(); ++i) {
+            if (!asked[i] && old[i].location.drive == drive) {
+                asked[i] = true;
+                on_drive.push_back(i);
+                places.push_back(old[i].location.place);
+            }
+        }
+        const std::vector<bool> may_be = drive->backend->MayBeWritten(places, landed);
+        for (std::size_t k = 0; k < on_drive.size(); ++k) {
+            old[on_drive[k]].may_be_written = may_be[k];
+        }
+    }
 }
 
 }  // namespace
@@ -86,42 +131,8 @@ FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& f
 
 OldFiles SortOldFiles(DosView& view, const std::vector<std::string>& old_paths,
                       const std::vector<WrittenFile>& landed, bool erase) {
-    struct OldFile {
-        std::string path;
-        DosLocation location;
-        bool may_be_written = true;
-    };
-    std::vector<OldFile> old;
-    {
-        const KeptFolderListings kept(view);
-        for (const std::string& path : old_paths) {
-            DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-            if (location.lookup == DosLookup::kFound) {
-                old.push_back({path, std::move(location), true});
-            }
-        }
-    }
-    // Each drive is asked once about all its old files.
-    std::vector<bool> asked(old.size(), false);
-    for (std::size_t first = 0; first < old.size(); ++first) {
-        if (asked[first]) {
-            continue;
-        }
-        const DosDrive* drive = old[first].location.drive;
-        std::vector<std::size_t> on_drive;
-        std::vector<std::string> places;
-        for (std::size_t i = first; i < old.size(); ++i) {
-            if (!asked[i] && old[i].location.drive == drive) {
-                asked[i] = true;
-                on_drive.push_back(i);
-                places.push_back(old[i].location.place);
-            }
-        }
-        const std::vector<bool> may_be = drive->backend->MayBeWritten(places, landed);
-        for (std::size_t k = 0; k < on_drive.size(); ++k) {
-            old[on_drive[k]].may_be_written = may_be[k];
-        }
-    }
+    std::vector<OldFile> old = LocateOldFiles(view, old_paths);
+    AskEachDriveOnce(old, landed);
     // Telling them apart may have made names beside the view.
     ForgetFolderListings(view);
     OldFiles old_files;
