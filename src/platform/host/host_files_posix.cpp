@@ -189,8 +189,9 @@ HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t ca
             count = static_cast<std::size_t>(read);
             return {};
         }
-        if (errno != EINTR) {
-            return {DosErrorFromErrno(errno, {}), HostStep::kRead, HostReasonOf(errno)};
+        const int read_error = errno;
+        if (read_error != EINTR) {
+            return {DosErrorFromErrno(read_error, {}), HostStep::kRead, HostReasonOf(read_error)};
         }
     }
 }
