@@ -25,7 +25,7 @@ void WriteHostNotes(const HostOptions& options) {
     for (const std::string& warning : options.warnings) {
         std::fprintf(stderr, "kelconf: %s\n", warning.c_str());
     }
-    if (!options.quiet && !options.search_note.empty()) {
+    if (!options.run.quiet && !options.search_note.empty()) {
         std::fprintf(stderr, "kelconf: %s\n", options.search_note.c_str());
     }
 }
@@ -53,7 +53,7 @@ void WriteScreenDump(const std::string& file, const Console& console) {
 
 // What happened, in plain words, once the DOS screen is gone; nothing when quiet.
 void WriteRunNotes(const HostOptions& options, const std::vector<std::string>& notes) {
-    if (options.quiet) {
+    if (options.run.quiet) {
         return;
     }
     for (const std::string& line : notes) {
@@ -80,11 +80,11 @@ int main(int argc, char** argv) {
     const HostOptions options = ParseHostOptions(
         arguments, {std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"), std::getenv("HOME"),
                     std::getenv("XDG_CONFIG_HOME"), working_directory});
-    if (options.show_help) {
+    if (options.run.show_help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
-    if (options.show_version) {
+    if (options.run.show_version) {
         std::printf("kelconf %s\n", KELCONF_VERSION);
         return 0;
     }
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
                      options.usage_error.c_str());
         return kUsageErrorStatus;
     }
-    if (options.show != ShowMode::kNone) {
+    if (options.run.show != ShowMode::kNone) {
         return ShowInstallation(options, working_directory, std::cout, std::cerr);
     }
 
@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
         }
     }
     front_end->Finish(console);
-    if (!options.screen_dump_file.empty()) {
-        WriteScreenDump(options.screen_dump_file, console);
+    if (!options.run.screen_dump_file.empty()) {
+        WriteScreenDump(options.run.screen_dump_file, console);
     }
     WriteRunNotes(options, notes);
     return exit_status;

@@ -16,10 +16,6 @@
 // DOS text is taken from code page 437, host folders and paths are as the host names them.
 // Only the files' DOS paths are kept as DOS has them, for the report to show in UTF-8.
 
-// The installation's files in the order of ShowReport::files.
-inline constexpr std::array<std::string_view, 3> kShownFileNames = {"KEL.COM", "MAIN.KEL",
-                                                                    "KEL.CFG"};
-
 struct ShownColour {
     std::string_view name;  // as the colour dialogue asks for it
     std::uint8_t value = 0;
@@ -37,7 +33,7 @@ struct ShowReport {
     std::vector<DriveMapping> drives;
     std::string path;                 // the DOS PATH
     std::string current_directory;    // "C:\KEL"
-    std::array<PlacedFile, 3> files;  // where each was found
+    std::array<PlacedFile, 3> files;  // where each was found, by InstallationFileKind
     std::string kel_directory;        // with its trailing backslash
     std::string editor;
     std::array<ShownColour, kColourCount> colours;
@@ -53,4 +49,4 @@ struct ShowGathering {
 };
 
 // Finds and loads the installation as a normal run does, writing nothing anywhere.
-ShowGathering GatherShowReport(const HostOptions& options, const DosView& view);
+ShowGathering GatherShowReport(const HostOptions& options, DosView& view);

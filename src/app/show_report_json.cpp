@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "install/installation_state.h"
 #include "install/launcher_image.h"
 #include "platform/cp437.h"
 
@@ -28,8 +29,8 @@ Json FilesJson(const ShowReport& report) {
     Json files = Json::object();
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         const PlacedFile& file = report.files[i];
-        files[std::string(kShownFileNames[i])] = {{"dos", Cp437ToUtf8(file.dos_path)},
-                                                  {"host", file.host_text}};
+        const std::string name(InstallationFileName(static_cast<InstallationFileKind>(i)));
+        files[name] = {{"dos", Cp437ToUtf8(file.dos_path)}, {"host", file.host_text}};
     }
     return files;
 }

@@ -2,8 +2,9 @@
 
 #include <string_view>
 
-#include "dialogs/display_options_dialogue.h"
+#include "install/installation_state.h"
 #include "install/launcher_image.h"
+#include "install/setting_words.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -42,7 +43,9 @@ void AppendFiles(std::string& text, const ShowReport& report) {
     AppendLine(text, "Files");
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         const PlacedFile& file = report.files[i];
-        text.append(kIndent).append(kShownFileNames[i]).append(": ");
+        text.append(kIndent)
+            .append(InstallationFileName(static_cast<InstallationFileKind>(i)))
+            .append(": ");
         text.append(Cp437ToUtf8(file.dos_path));
         text.append(" (").append(file.host_text).append(")\n");
     }
