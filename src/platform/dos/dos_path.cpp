@@ -1,5 +1,8 @@
 #include "platform/dos/dos_path.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/dos/dos_text.h"
@@ -11,9 +14,20 @@ constexpr std::string_view kCharactersOutsideNames = "\"*+,/:;<=>?[\\]| ";
 constexpr std::size_t kBaseNameLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
+// Every name of a large folder is tested, so the test is a look-up.
+constexpr std::array<bool, 256> NameCharacters() {
+    std::array<bool, 256> allowed{};
+    for (std::size_t byte = 32; byte < allowed.size(); ++byte) {
+        allowed[byte] =
+            kCharactersOutsideNames.find(static_cast<char>(byte)) == std::string_view::npos;
+    }
+    return allowed;
+}
+
+constexpr std::array<bool, 256> kNameCharacters = NameCharacters();
+
 bool IsNameCharacter(char c) {
-    return static_cast<unsigned char>(c) >= 32 &&
-           kCharactersOutsideNames.find(c) == std::string_view::npos;
+    return kNameCharacters[static_cast<unsigned char>(c)];
 }
 
 bool IsNamePart(std::string_view part, std::size_t longest) {
@@ -28,13 +42,27 @@ bool IsNamePart(std::string_view part, std::size_t longest) {
     return true;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
+using DosNameKey = std::array<char, kDosNameBytes>;
+
+// A DOS name of a path, already in upper case, as the entries hold names; nothing for a
+// name that no entry can hold.
+std::optional<DosNameKey> KeyOf(const std::string& name) {
+    if (name.size() > kDosNameBytes) {
+        return std::nullopt;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperCaseLetter(a[i]) != UpperCaseLetter(b[i])) {
+    DosNameKey key{};
+    std::copy(name.begin(), name.end(), key.begin());
+    return key;
+}
+
+// Every entry of a large folder is compared, and most differ in their first byte.
+bool MatchesInAnyCase(const DosEntryName& entry, const DosNameKey& key) {
+    for (std::size_t i = 0; i < kDosNameBytes; ++i) {
+        if (UpperCaseLetter(entry.name[i]) != key[i]) {
             return false;
+        }
+        if (key[i] == '\0') {
+            return true;
         }
     }
     return true;
@@ -115,9 +143,13 @@ const FolderListing& ListingOf(const DosView& view, const DosDrive& drive,
 const DosEntryName* FindDosEntry(const DosDrive& drive, std::string_view folder,
                                  const FolderListing& listing, const std::string& name,
                                  DosEntryKind wanted) {
+    const std::optional<DosNameKey> key = KeyOf(name);
+    if (!key) {
+        return nullptr;
+    }
     std::vector<const DosEntryName*> matches;
     for (const DosEntryName& entry : listing.entries) {
-        if (EqualIgnoringCase(NameOf(entry), name)) {
+        if (MatchesInAnyCase(entry, *key)) {
             matches.push_back(&entry);
         }
     }

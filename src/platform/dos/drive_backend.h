@@ -22,12 +22,16 @@
 
 // One entry of a folder that is a DOS name, as the folder names it. A DOS name takes 12
 // bytes at most; a shorter one ends at the first NUL.
+inline constexpr std::size_t kDosNameBytes = 12;
 struct DosEntryName {
-    std::array<char, 12> name{};
+    std::array<char, kDosNameBytes> name{};
     ListedKind kind = ListedKind::kUnknown;  // as the listing tells it
 };
 
-std::string_view NameOf(const DosEntryName& entry);
+inline std::string_view NameOf(const DosEntryName& entry) {
+    const std::string_view name(entry.name.data(), entry.name.size());
+    return name.substr(0, name.find('\0'));
+}
 
 // What the view read of one folder: whether it is a folder, and its entries that are DOS
 // names, in the drive's order. Nothing of the names that are no DOS names is kept.

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::size_t kDriveCount = 26;
-constexpr std::size_t kLongestDosName = 12;
 
 // Calls take for each name of a place, from the root on.
 template <typename Take>
@@ -31,7 +30,7 @@ void ForEachName(std::string_view place, Take take) {
 
 // Names that cannot be DOS names are passed over before anything is built for them.
 void AddDosEntry(FolderListing& listing, HostNameView host_name, ListedKind kind) {
-    if (host_name.size() > kLongestDosName) {
+    if (host_name.size() > kDosNameBytes) {
         return;
     }
     const std::optional<std::string> dos_name = DosNameOfHostName(host_name);
