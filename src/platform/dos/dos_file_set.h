@@ -21,9 +21,9 @@ struct FilesWritten {
 // is written, and so does what would stop a rename (a folder, a read-only file, a
 // read-only drive), with its failure at the open step. Then each new file is staged
 // beside its target, then each is renamed over its target and each folder flushed once.
-// A failure leaves every old file as it was, where the host allows a second name for a
-// replaced file, and no temporary file. Every failure names the DOS file, its host file
-// and the reason.
+// A failure leaves every old file as it was (on a folder drive, where the host allows a
+// second name for a replaced file) and no temporary file. Every failure names the DOS
+// file, its host text and the reason.
 FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files);
 
 // The old files that are not the files just written, and what became of them.

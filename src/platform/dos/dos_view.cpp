@@ -169,7 +169,8 @@ int RemoveEmptyDirectory(DosView& view, std::string_view path) {
     return location.drive->backend->RemoveFolder(location.place);
 }
 
-// Of the four attributes only read-only has a host form: the write bits of the mode.
+// Of the four attributes only read-only reaches the drive: on a folder drive, the write
+// bits of the host mode.
 void SetFileAttributes(DosView& view, std::string_view path, std::uint8_t attributes) {
     const DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     if (location.lookup == DosLookup::kFound && !IsOnReadOnlyDrive(view, path)) {

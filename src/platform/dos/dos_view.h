@@ -27,7 +27,7 @@ struct DosView {
     char current_drive = 'C';   // upper case
     std::string path_variable;  // the DOS PATH, ";"-separated
     // The folder listings kept for the operation under way, or nullptr: every lookup
-    // then reads the host folders afresh (see KeptFolderListings).
+    // then reads the folders afresh (see KeptFolderListings).
     FolderListings* listings = nullptr;
     // A view that only looks, for a report: the byte images are opened for reading
     // alone, so that a read-only KEL.COM or MAIN.KEL is read rather than refused with 5.
