@@ -20,13 +20,15 @@
 
 namespace {
 
-// Warnings of the configuration files always; the note on the file found unless quiet.
+// Warnings of the configuration files always; the notes on what was found unless quiet.
 void WriteHostNotes(const HostOptions& options) {
     for (const std::string& warning : options.warnings) {
         std::fprintf(stderr, "kelconf: %s\n", warning.c_str());
     }
-    if (!options.run.quiet && !options.search_note.empty()) {
-        std::fprintf(stderr, "kelconf: %s\n", options.search_note.c_str());
+    for (const std::string& note : options.notes) {
+        if (!options.run.quiet) {
+            std::fprintf(stderr, "kelconf: %s\n", note.c_str());
+        }
     }
 }
 
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path working_directory = std::filesystem::current_path(error);
     const HostOptions options = ParseHostOptions(
         arguments, {std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"), std::getenv("HOME"),
-                    std::getenv("XDG_CONFIG_HOME"), working_directory});
+                    std::getenv("XDG_CONFIG_HOME"), working_directory, ConventionsOfThisHost()});
     if (options.run.show_help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
