@@ -88,7 +88,7 @@ touch "$scratch/files/a.conf" "$scratch/files/screen.txt"
 completions="$(cd "$scratch/files" && complete_lines "kelconf --dr" "kelconf --d" \
     "kelconf --show=" "kelconf --show --q" "kelconf --dosbox-conf a" "kelconf --dosbox-conf=a" \
     "kelconf --screen-dump s" "kelconf --drive C=s" "kelconf --drive=c:=o" "kelconf --drive o" \
-    "kelconf --path ")"
+    "kelconf --path " "kelconf --emulator-dir s" "kelconf --e")"
 expected_completions="kelconf --dr|--drive|
 kelconf --d|--dosbox-conf|--drive|
 kelconf --show=|json|
@@ -99,7 +99,9 @@ kelconf --screen-dump s|screen.txt|sub dir|
 kelconf --drive C=s|sub dir|
 kelconf --drive=c:=o|other|
 kelconf --drive o|
-kelconf --path |"
+kelconf --path |
+kelconf --emulator-dir s|sub dir|
+kelconf --e|--emulator-dir|"
 [ "$completions" = "$expected_completions" ] || fail "completions differ:
 $(diff <(echo "$expected_completions") <(echo "$completions") || true)"
 
