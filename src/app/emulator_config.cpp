@@ -1,7 +1,7 @@
 #include "app/emulator_config.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "app/emulator_config_mount.h"
 #include "app/emulator_config_shell.h"
@@ -13,7 +13,7 @@ namespace {
 // The sections that DOSBox, DOSBox Staging or DOSBox-X know. A header of any other name
 // changes no section, as in the emulators: the autoexec goes on after it.
 bool IsKnownSection(std::string_view name) {
-    static constexpr std::array<std::string_view, 45> kSections = {
+    static constexpr std::string_view kSections[] = {
         "4DOS",
         "AUTOEXEC",
         "CAPTURE",
@@ -60,7 +60,7 @@ bool IsKnownSection(std::string_view name) {
         "VSYNC",
         "OPL",
     };
-    return std::find(kSections.begin(), kSections.end(), name) != kSections.end();
+    return std::find(std::begin(kSections), std::end(kSections), name) != std::end(kSections);
 }
 
 // Calls each(section, number, line) for every line that is no comment and no section

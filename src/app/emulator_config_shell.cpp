@@ -1,7 +1,7 @@
 #include "app/emulator_config_shell.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "app/emulator_config_mount.h"
 #include "platform/bounded_text.h"
@@ -16,22 +16,22 @@ constexpr std::size_t kBatchFileCapacity = std::size_t{1} << 20;
 
 // The commands that the shell runs itself, never looking for a file of their name.
 bool IsInternalCommand(std::string_view name) {
-    static constexpr std::array<std::string_view, 32> kInternal = {
+    static constexpr std::string_view kInternal[] = {
         "CALL",     "CD",    "CHDIR", "CHOICE", "CLS",   "COPY", "DATE", "DEL",
         "DIR",      "ECHO",  "ERASE", "EXIT",   "GOTO",  "HELP", "IF",   "LH",
         "LOADHIGH", "MD",    "MKDIR", "PATH",   "PAUSE", "RD",   "REM",  "REN",
         "RENAME",   "RMDIR", "SET",   "SHIFT",  "TIME",  "TYPE", "VER",  "VOL",
     };
-    return std::find(kInternal.begin(), kInternal.end(), name) != kInternal.end();
+    return std::find(std::begin(kInternal), std::end(kInternal), name) != std::end(kInternal);
 }
 
 // The programs on the emulator's own drive Z: that a configuration runs.
 bool IsEmulatorProgram(std::string_view name) {
-    static constexpr std::array<std::string_view, 12> kPrograms = {
+    static constexpr std::string_view kPrograms[] = {
         "BOOT",    "CONFIG", "IMGMOUNT", "INTRO", "KEYB",   "LOADFIX",
         "LOADROM", "MEM",    "MIXER",    "MOUNT", "RESCAN", "SERIAL",
     };
-    return std::find(kPrograms.begin(), kPrograms.end(), name) != kPrograms.end();
+    return std::find(std::begin(kPrograms), std::end(kPrograms), name) != std::end(kPrograms);
 }
 
 bool IsDigit(char c) {

@@ -153,7 +153,9 @@ TEST_F(EmulatorConfigRun, ARelativeFolderIsTakenFromTheFolderThatTheEmulatorStar
 TEST_F(EmulatorConfigRun, ABatchFileOfTheAutoexecIsReadInPlaceOfTheLinesAfterIt) {
     drive_.WriteFile("C:\\START.BAT", "@echo off\r\nc:\r\ncd \\kel\r\n");
     const RunResult run =
-        Run(c_ + "c:\\start.bat\nmount d \"" + work_.string() + "\"\nd:\n", "q\n");
+        Run("mount c \"" + ProgramHostPath(drive_.Root('C')) + "\"\nc:\\start.bat\nmount d \"" +
+                ProgramHostPath(work_) + "\"\nd:\n",
+            "q\n");
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.transcript, kMenuRun);
     EXPECT_EQ(run.errors,
