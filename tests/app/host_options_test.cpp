@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/dos_view_setup.h"
+#include "support/host_skips.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -170,6 +171,7 @@ TEST_F(HostOptionsTest, DrivesFromTheConfigurationsThenDriveOptionsThenTheEnviro
 }
 
 TEST_F(HostOptionsTest, AConfigurationThatMapsNothingIsAnErrorAndStartsNoSearch) {
+    SKIP_ON_WINDOWS_HOST("expects the POSIX host's texts of its errors");
     WriteText(work_ / "dosbox.conf", "[autoexec]\nmount c " + dos_.string() + "\n");
     WriteText(work_ / "empty.conf", "[autoexec]\nmount c /no/such/folder\n");
     const HostOptions empty =
@@ -189,6 +191,7 @@ TEST_F(HostOptionsTest, AConfigurationThatMapsNothingIsAnErrorAndStartsNoSearch)
 }
 
 TEST_F(HostOptionsTest, SearchesTheDefaultPlacesWhenNothingMapsADrive) {
+    SKIP_ON_WINDOWS_HOST("the places searched are POSIX paths");
     const fs::path dosbox = home_ / ".dosbox";
     WriteText(dosbox / "dosbox-staging.conf", "[autoexec]\n# nothing mounted\n");
     WriteText(dosbox / "dosbox-0.74-3.conf",
