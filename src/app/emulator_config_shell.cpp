@@ -161,7 +161,8 @@ struct FoundCommand {
 
 std::vector<std::string> PathEntries(const ConfigRun& run) {
     std::vector<std::string> entries;
-    std::string_view path = ConfiguredPath(run.config);
+    const std::string configured = ConfiguredPath(run.config);
+    std::string_view path = configured;
     while (!path.empty()) {
         const std::size_t end = path.find(';');
         if (end != 0) {

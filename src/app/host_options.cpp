@@ -116,8 +116,7 @@ ConfigHost HostForConfig(HostOptions& options, const CommandLineChoices& choices
     std::string problem;
     const std::string folder = ExistingFolder(choices.emulator_folder, environment, problem);
     if (folder.empty()) {
-        options.usage_error =
-            "--emulator-dir: the folder " + problem + ": " + choices.emulator_folder;
+        options.usage_error = "--emulator-dir: " + choices.emulator_folder + " " + problem;
     }
     host.emulator_folder = HostPathOfText(folder);
     host.emulator_folder_given = true;

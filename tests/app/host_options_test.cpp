@@ -129,6 +129,11 @@ TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
         {{"--drive", "C=" + d + "/file"},
          "--drive: the folder of drive C: is not a folder: " + d + "/file"},
         {{"--drive", "C=" + d, "--drive", "c:=" + d}, "--drive: drive C: is given twice"},
+        {{"--emulator-dir"}, "--emulator-dir needs a folder"},
+        {{"--drive", "C=" + d, "--emulator-dir", d + "/missing"},
+         "--emulator-dir: " + d + "/missing does not exist"},
+        {{"--drive", "C=" + d, "--emulator-dir=" + d + "/file"},
+         "--emulator-dir: " + d + "/file is not a folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
