@@ -1,10 +1,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ext/stdio_sync_filebuf.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,11 +40,20 @@ struct ChosenFrontEnd {
     const char* output_name = "the transcript";  // what standard output carries
 };
 
+// The standard streams as C++ streams over the C library's, as std::cin and std::cout are,
+// without their static start-up: a run that needs no stream then pays nothing for them.
+struct StandardStreams {
+    __gnu_cxx::stdio_sync_filebuf<char> input_buffer{stdin};
+    __gnu_cxx::stdio_sync_filebuf<char> output_buffer{stdout};
+    std::istream input{&input_buffer};
+    std::ostream output{&output_buffer};
+};
+
 // Chosen once, before anything is drawn. A terminal that cannot be drawn on gets the
 // transcript, and its own echo has already shown each typed line.
-ChosenFrontEnd MakeFrontEnd() {
+ChosenFrontEnd MakeFrontEnd(StandardStreams& streams) {
     if (!StandardStreamsAreTerminals()) {
-        return {std::make_unique<StreamFrontEnd>(std::cin, std::cout, BreakRequested)};
+        return {std::make_unique<StreamFrontEnd>(streams.input, streams.output, BreakRequested)};
     }
     const TerminalType type = CheckTerminalType();
     if (type.can_draw) {
@@ -52,7 +63,7 @@ ChosenFrontEnd MakeFrontEnd() {
         std::fprintf(stderr, "kelconf: the terminal type '%s' is unknown; using the line mode\n",
                      std::getenv("TERM"));
     }
-    return {std::make_unique<StreamFrontEnd>(std::cin, std::cout, BreakRequested,
+    return {std::make_unique<StreamFrontEnd>(streams.input, streams.output, BreakRequested,
                                              LineEcho::kShownByTerminal)};
 }
 
@@ -140,13 +151,16 @@ int main(int argc, char** argv) {
     }
     if (options.show != ShowMode::kNone) {
         std::ostringstream report;
-        const int status = ShowInstallation(options, working_directory, report, std::cerr);
+        std::ostringstream errors;
+        const int status = ShowInstallation(options, working_directory, report, errors);
+        std::fputs(errors.str().c_str(), stderr);
         return FinishReport(report.view(), status);
     }
 
     DosView view = MakeDosView(options, working_directory);
     InstallSignalHandlers();
-    const ChosenFrontEnd chosen = MakeFrontEnd();
+    StandardStreams streams;
+    const ChosenFrontEnd chosen = MakeFrontEnd(streams);
     Console console;
     console.front_end = chosen.front_end.get();
 
