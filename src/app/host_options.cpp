@@ -6,14 +6,20 @@
 #include "app/emulator_config.h"
 #include "app/emulator_config_search.h"
 #include "app/home_folder.h"
-#include "platform/dos/dos_text.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_text.h"
 #include "platform/host/host_text_file.h"
 #include "platform/host/host_user.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kPathAndDirectorySummary =
+    "The DOS PATH is --path, else the PATH the configuration sets, else KELCONF_PATH.\n"
+    "The current DOS directory follows the working directory when it lies on a drive,\n"
+    "else the one the configuration's autoexec leaves. The manual page, kelconf(1),\n"
+    "tells the whole order.\n";
 
 constexpr const char* kDriveOptions =
     "map the folder that your DOS sees as a drive with --drive C=DIR, name the emulator's "
@@ -47,7 +53,8 @@ std::string AddDrive(HostOptions& options, std::string_view mapping, const std::
         return std::string("drive ") + letter + ": is given twice";
     }
     letters += letter;
-    const std::string folder = ExpandHomeFolder(std::string(mapping.substr(equals + 1)), home, HomeFolderOfUser);
+    const std::string folder =
+        ExpandHomeFolder(std::string(mapping.substr(equals + 1)), home, HomeFolderOfUser);
     std::error_code error;
     if (!fs::exists(folder, error)) {
         return std::string("the folder of drive ") + letter + ": does not exist: " + folder;
@@ -176,15 +183,6 @@ std::string ChoosePath(const CommandLineChoices& choices, const EmulatorConfig& 
     return path_variable != nullptr ? Utf8ToCp437(path_variable) : std::string();
 }
 
-void TakeCommandLine(HostOptions& options, const CommandLineChoices& choices) {
-    options.screen_dump_file = choices.screen_dump_file;
-    options.show = choices.show;
-    options.quiet = choices.quiet;
-    options.show_help = choices.show_help;
-    options.show_version = choices.show_version;
-    options.usage_error = choices.usage_error;
-}
-
 void MapDrives(HostOptions& options, const CommandLineChoices& choices, EmulatorConfig& config,
                const HostEnvironment& environment) {
     for (const std::string& file : choices.configuration_files) {
@@ -210,14 +208,34 @@ void MapDrives(HostOptions& options, const CommandLineChoices& choices, Emulator
     }
 }
 
+// The short form of the search that the manual page gives in full.
+std::string SearchSummary(HostConventions conventions) {
+    if (conventions == HostConventions::kWindows) {
+        return "Without --drive and --dosbox-conf, KELCONF_DRIVES gives the drives\n"
+               "(C=D:\\Games\\DOS;D=E:\\); without any of them, kelconf reads the first\n"
+               "emulator configuration that mounts a drive: dosbox.conf or dosbox-x.conf in the\n"
+               "working folder, %LOCALAPPDATA%\\DOSBox\\dosbox-staging.conf, then\n"
+               "%LOCALAPPDATA%\\DOSBox\\dosbox-*.conf (newest version first).\n" +
+               std::string(kPathAndDirectorySummary);
+    }
+    return "Without --drive and --dosbox-conf, KELCONF_DRIVES gives the drives\n"
+           "(C=/home/u/dos;D=/mnt/cd); without any of them, kelconf reads the first\n"
+           "emulator configuration that mounts a drive: dosbox.conf or dosbox-x.conf in the\n"
+           "working directory, $XDG_CONFIG_HOME/dosbox/dosbox-staging.conf,\n"
+           "~/.dosbox/dosbox-staging.conf, ~/.dosbox/dosbox-*.conf (newest version first),\n"
+           "$XDG_CONFIG_HOME/dosbox-x/dosbox-x*.conf, else ~/.dosemu/drive_c is drive C:.\n" +
+           std::string(kPathAndDirectorySummary);
+}
+
 }  // namespace
 
 HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
                              const HostEnvironment& environment) {
     const CommandLineChoices choices = ParseCommandLineChoices(arguments);
     HostOptions options;
-    TakeCommandLine(options, choices);
-    if (options.show_help || options.show_version || !options.usage_error.empty()) {
+    options.run = choices.run;
+    options.usage_error = choices.usage_error;
+    if (options.run.show_help || options.run.show_version || !options.usage_error.empty()) {
         return options;
     }
     EmulatorConfig config;
@@ -239,31 +257,11 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
 }
 
 std::string UsageText() {
-    return "Usage: kelconf [--dosbox-conf FILE]... [--drive L=DIR]... [--path LIST]\n"
-           "               [--show[=json]] [--quiet] [--screen-dump FILE]\n"
-           "Configure a KEL installation: colours, archiving programs, display options,\n"
-           "the editor and the KEL directory, in the files KEL.COM, MAIN.KEL and KEL.CFG.\n"
-           "\n"
-           "  --dosbox-conf FILE  take drives, PATH and current directory from the [autoexec]\n"
-           "                      of a DOS emulator's configuration file (repeatable, in order)\n"
-           "  --drive L=DIR       DOS drive L is the host folder DIR; also L:=DIR (repeatable);\n"
-           "                      adds to or replaces the drives of the configuration files\n"
-           "  --path LIST         the DOS PATH, directories separated by ';'\n"
-           "  --show[=json]       report what kelconf sees, without the dialogue\n"
-           "  --quiet             leave out the notes on standard error\n"
-           "  --screen-dump FILE  write the final screen, text and attributes, to FILE\n"
-           "  --help              show this help and exit\n"
-           "  --version           show the version and exit\n"
-           "\n"
-           "Without --drive and --dosbox-conf, KELCONF_DRIVES gives the drives\n"
-           "(C=/home/u/dos;D=/mnt/cd); without any of them, kelconf reads the first\n"
-           "emulator configuration that mounts a drive: dosbox.conf or dosbox-x.conf in the\n"
-           "working directory, $XDG_CONFIG_HOME/dosbox/dosbox-staging.conf,\n"
-           "~/.dosbox/dosbox-staging.conf, ~/.dosbox/dosbox-*.conf (newest version first),\n"
-           "$XDG_CONFIG_HOME/dosbox-x/dosbox-x*.conf, else ~/.dosemu/drive_c is drive C:.\n"
-           "The DOS PATH is --path, else the PATH the configuration sets, else KELCONF_PATH.\n"
-           "The current DOS directory follows the working directory when it lies on a drive,\n"
-           "else the one the configuration's autoexec leaves.\n"
+    return UsageTextFor(ConventionsOfThisHost());
+}
+
+std::string UsageTextFor(HostConventions conventions) {
+    return OptionsHelpText() + "\n" + SearchSummary(conventions) +
            "\n"
            "Exit status: 0 when done (also after a missing installation file), the DOS error\n"
            "number after a failed read or write, 255 after Ctrl-C or the end of the input,\n"

@@ -19,12 +19,8 @@ struct HostOptions {
     std::vector<std::string> configuration_files;  // read, in order
     std::string search_note;  // what the search of the default places used; empty: no search
     std::vector<std::string> warnings;  // "FILE:LINE: text", for standard error
-    std::string screen_dump_file;       // empty: no dump
-    ShowMode show = ShowMode::kNone;
-    bool quiet = false;
-    bool show_help = false;
-    bool show_version = false;
-    std::string usage_error;  // non-empty: the options are wrong, and why
+    RunChoices run;                     // as the command line gives them
+    std::string usage_error;            // non-empty: the options are wrong, and why
 };
 
 // The environment of the run; a null variable is unset.
@@ -41,4 +37,6 @@ inline constexpr int kUsageErrorStatus = 64;
 HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
                              const HostEnvironment& environment);
 
+// --help: the options, the places searched and the exit statuses, in the host's own forms.
 std::string UsageText();
+std::string UsageTextFor(HostConventions conventions);

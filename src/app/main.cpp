@@ -30,7 +30,7 @@ void WriteHostNotes(const HostOptions& options) {
     for (const std::string& warning : options.warnings) {
         std::fprintf(stderr, "kelconf: %s\n", warning.c_str());
     }
-    if (!options.quiet && !options.search_note.empty()) {
+    if (!options.run.quiet && !options.search_note.empty()) {
         std::fprintf(stderr, "kelconf: %s\n", options.search_note.c_str());
     }
 }
@@ -78,7 +78,7 @@ int WriteScreenDump(const std::string& file, const Console& console) {
 
 // What happened, in plain words, once the DOS screen is gone; nothing when quiet.
 void WriteRunNotes(const HostOptions& options, const std::vector<std::string>& notes) {
-    if (options.quiet) {
+    if (options.run.quiet) {
         return;
     }
     for (const std::string& line : notes) {
@@ -137,10 +137,10 @@ int main(int argc, char** argv) {
     const HostOptions options = ParseHostOptions(
         arguments, {std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"), std::getenv("HOME"),
                     std::getenv("XDG_CONFIG_HOME"), working_directory});
-    if (options.show_help) {
+    if (options.run.show_help) {
         return FinishReport(UsageText(), 0);
     }
-    if (options.show_version) {
+    if (options.run.show_version) {
         return FinishReport("kelconf " KELCONF_VERSION "\n", 0);
     }
     WriteHostNotes(options);  // the warnings also tell why a configuration mounted nothing
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
                      options.usage_error.c_str());
         return kUsageErrorStatus;
     }
-    if (options.show != ShowMode::kNone) {
+    if (options.run.show != ShowMode::kNone) {
         std::ostringstream report;
         std::ostringstream errors;
         const int status = ShowInstallation(options, working_directory, report, errors);
@@ -169,8 +169,9 @@ int main(int argc, char** argv) {
     if (run.terminated) {
         return run.exit_status;
     }
-    const int dump_error =
-        options.screen_dump_file.empty() ? 0 : WriteScreenDump(options.screen_dump_file, console);
+    const int dump_error = options.run.screen_dump_file.empty()
+                               ? 0
+                               : WriteScreenDump(options.run.screen_dump_file, console);
     WriteRunNotes(options, run.notes);
     const int close_error = CloseStandardOutput();
     if (run.output_error != 0 || close_error != 0) {
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
         run.exit_status = StatusWithOutputFailure(run.exit_status);
     }
     if (dump_error != 0) {
-        WriteCannotWrite("the screen dump to " + options.screen_dump_file, dump_error);
+        WriteCannotWrite("the screen dump to " + options.run.screen_dump_file, dump_error);
         run.exit_status = StatusWithOutputFailure(run.exit_status);
     }
     // A signal that came while the files were saved let the save end first.

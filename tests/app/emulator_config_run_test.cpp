@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/host_skips.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 
@@ -61,6 +62,7 @@ TEST_F(EmulatorConfigRun, FindsTheLauncherThroughTheAutoexecsDirectoryOrItsPath)
 }
 
 TEST_F(EmulatorConfigRun, WarningsGoToStandardErrorAndNeverIntoTheTranscript) {
+    SKIP_FOR_WINDOWS_PROGRAM("expects the POSIX host's texts of its errors");
     const RunResult run = Run("imgmount d cd.iso -t iso\n" + c_ +
                                   "IF ERRORLEVEL 1 GOTO end\nc:\n"
                                   "cd kel\n",
@@ -103,6 +105,7 @@ TEST_F(EmulatorConfigRun, AWriteToACdromDriveFailsWith5) {
 }
 
 TEST_F(EmulatorConfigRun, WithNoDriveGivenTheNewestConfigurationInTheHomeIsUsed) {
+    SKIP_FOR_WINDOWS_PROGRAM("the configuration is found through the POSIX HOME");
     const fs::path home = work_ / "home";
     WriteText(home / ".dosbox/dosbox-0.74-3.conf", "[autoexec]\n" + c_ + "c:\ncd kel\n");
     WriteText(home / ".dosbox/dosbox-0.74.conf", "[autoexec]\nmount c /\n");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/host_skips.h"
+
 namespace {
 
 // A host of known folders, with HOME /home/u and one more user, ann.
@@ -41,6 +43,7 @@ std::vector<DriveRow> Drives(const EmulatorConfig& config) {
 }
 
 TEST(EmulatorConfig, ClassicStyleWithHomeQuotesCdromAndTheUsualEnding) {
+    SKIP_ON_WINDOWS_HOST("the configuration names POSIX host folders");
     const EmulatorConfig config = Read({{"dosbox.conf",
                                          "# The configuration of the emulator.\n"
                                          "[sdl]\n"
@@ -67,6 +70,7 @@ TEST(EmulatorConfig, ClassicStyleWithHomeQuotesCdromAndTheUsualEnding) {
 }
 
 TEST(EmulatorConfig, StagingStyleWithRelativeFoldersOverlaysImagesAndPath) {
+    SKIP_ON_WINDOWS_HOST("the configuration names POSIX host folders");
     const EmulatorConfig config =
         Read({{"staging.conf",
                "[autoexec]\n"
@@ -93,6 +97,7 @@ TEST(EmulatorConfig, StagingStyleWithRelativeFoldersOverlaysImagesAndPath) {
 }
 
 TEST(EmulatorConfig, OddCaseFullCommandPathsUnmountingAndUnfollowedFlow) {
+    SKIP_ON_WINDOWS_HOST("the configuration names POSIX host folders");
     const EmulatorConfig config = Read({{"x.conf",
                                          "[AutoExec]\r\n"
                                          "Z:\\MOUNT.COM C ~/dosx -RO\r\n"
@@ -129,6 +134,7 @@ TEST(EmulatorConfig, OddCaseFullCommandPathsUnmountingAndUnfollowedFlow) {
 // Files stack as the emulator stacks them: the autoexec sections join, and what one file
 // mounted, set or changed holds in the next.
 TEST(EmulatorConfig, SeveralFilesJoinTheirAutoexecSections) {
+    SKIP_ON_WINDOWS_HOST("the configuration names POSIX host folders");
     const EmulatorConfig config = Read({{"base.conf",
                                          "[autoexec]\nmount c ~/dos\nset tools=C:\\T\n"
                                          "[render]\nmount d drives/d\n"},
@@ -172,6 +178,7 @@ TEST(EmulatorConfig, PathLines) {
 }
 
 TEST(EmulatorConfig, CurrentDriveAndDirectoryLines) {
+    SKIP_ON_WINDOWS_HOST("the configuration names POSIX host folders");
     struct Row {
         const char* lines;
         char drive;
@@ -199,6 +206,7 @@ TEST(EmulatorConfig, CurrentDriveAndDirectoryLines) {
 }
 
 TEST(EmulatorConfig, WrongMountsAreSkippedWithAWarningOrQuietly) {
+    SKIP_ON_WINDOWS_HOST("the configuration names POSIX host folders");
     const EmulatorConfig config = Read({{"m.conf",
                                          "[autoexec]\n"
                                          "mount\n"           // lists the drives

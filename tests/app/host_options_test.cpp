@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/dos_view_setup.h"
+#include "support/host_skips.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -82,13 +83,13 @@ TEST_F(HostOptionsTest, AcceptsTheOptionsAsGetoptLongDoes) {
         EXPECT_EQ(options.usage_error, "");
         EXPECT_EQ(Letters(options), row.letters);
         EXPECT_EQ(options.path_variable, row.path);
-        EXPECT_EQ(options.show, row.show);
-        EXPECT_EQ(options.quiet, row.quiet);
+        EXPECT_EQ(options.run.show, row.show);
+        EXPECT_EQ(options.run.quiet, row.quiet);
     }
     const HostOptions help = Parse({"--he", "--frobnicate"});  // what follows waits for later
-    EXPECT_TRUE(help.show_help);
-    EXPECT_TRUE(Parse({"-h"}).show_help);
-    EXPECT_TRUE(Parse({"--vers"}).show_version);
+    EXPECT_TRUE(help.run.show_help);
+    EXPECT_TRUE(Parse({"-h"}).run.show_help);
+    EXPECT_TRUE(Parse({"--vers"}).run.show_version);
 }
 
 TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
@@ -102,7 +103,7 @@ TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
         {{"--drive"}, "--drive needs L=DIR"},
         {{"--drive", "C=" + d, "--path"}, "--path needs a list of DOS directories"},
         {{"--dosbox-conf"}, "--dosbox-conf needs a file"},
-        {{"--d", "C=" + d}, "option '--d' is ambiguous: --drive, --dosbox-conf"},
+        {{"--d", "C=" + d}, "option '--d' is ambiguous: --dosbox-conf, --drive"},
         {{"--s"}, "option '--s' is ambiguous: --screen-dump, --show"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"--drives=C=" + d}, "unknown option '--drives'"},
@@ -169,6 +170,7 @@ TEST_F(HostOptionsTest, DrivesFromTheConfigurationsThenDriveOptionsThenTheEnviro
 }
 
 TEST_F(HostOptionsTest, AConfigurationThatMapsNothingIsAnErrorAndStartsNoSearch) {
+    SKIP_ON_WINDOWS_HOST("expects the POSIX host's texts of its errors");
     WriteText(work_ / "dosbox.conf", "[autoexec]\nmount c " + dos_.string() + "\n");
     WriteText(work_ / "empty.conf", "[autoexec]\nmount c /no/such/folder\n");
     const HostOptions empty =
@@ -187,6 +189,7 @@ TEST_F(HostOptionsTest, AConfigurationThatMapsNothingIsAnErrorAndStartsNoSearch)
 }
 
 TEST_F(HostOptionsTest, SearchesTheDefaultPlacesWhenNothingMapsADrive) {
+    SKIP_ON_WINDOWS_HOST("the places searched are POSIX paths");
     const fs::path dosbox = home_ / ".dosbox";
     WriteText(dosbox / "dosbox-staging.conf", "[autoexec]\n# nothing mounted\n");
     WriteText(dosbox / "dosbox-0.74-3.conf",
@@ -271,6 +274,39 @@ TEST_F(HostOptionsTest, TheAutoexecDirectoryCountsOutsideTheDrives) {
         const DosView view = MakeDosView(options, row.working_directory);
         EXPECT_EQ(CurrentDirectory(view), row.current);
         EXPECT_EQ(ExpandPath(view, row.other.substr(0, 2)), row.other);
+    }
+}
+
+// Each host's own places and forms, in lines that fit a terminal of 80 columns.
+TEST(UsageText, GivesTheHostsOwnPlacesAndExamples) {
+    struct Row {
+        HostConventions conventions;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Row rows[] = {
+        {HostConventions::kPosix,
+         {"C=/home/u/dos", "$XDG_CONFIG_HOME/dosbox/dosbox-staging.conf", "~/.dosemu/drive_c"},
+         {"LOCALAPPDATA", "D:\\"}},
+        {HostConventions::kWindows,
+         {"C=D:\\Games\\DOS", "%LOCALAPPDATA%\\DOSBox\\dosbox-staging.conf",
+          "%LOCALAPPDATA%\\DOSBox\\dosbox-*.conf", "working folder"},
+         {"XDG_CONFIG_HOME", "~/", "/home/", "dosemu"}},
+    };
+    for (const Row& row : rows) {
+        const std::string text = UsageTextFor(row.conventions);
+        SCOPED_TRACE(text);
+        for (const std::string& part : row.present) {
+            EXPECT_NE(text.find(part), std::string::npos) << part;
+        }
+        for (const std::string& part : row.absent) {
+            EXPECT_EQ(text.find(part), std::string::npos) << part;
+        }
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find('\n', start);
+            EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+            start = end + 1;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/host_skips.h"
 #include "support/installation_fixture.h"
 #include "support/kelconf_session.h"
 #include "support/tmux_session.h"
@@ -27,6 +28,7 @@ std::string ReadText(const std::string& file) {
 }
 
 TEST(SignalRun, AtAPromptTheProgramEndsWith128PlusTheSignalAndWritesNothing) {
+    SKIP_FOR_WINDOWS_PROGRAM("a Windows program gets no SIGTERM or SIGHUP");
     const struct {
         const char* name;
         std::string typed;
@@ -60,6 +62,7 @@ TEST(SignalRun, AtAPromptTheProgramEndsWith128PlusTheSignalAndWritesNothing) {
 // The full screen is put away: the terminal's modes and screen are those from before the
 // run, and nothing is printed after it.
 TEST(SignalRun, OnATerminalTheScreenAndTheModesAreGivenBack) {
+    SKIP_FOR_WINDOWS_PROGRAM("a Windows program gets no SIGTERM or SIGHUP");
     for (const EndingSignal& signal : kEndingSignals) {
         SCOPED_TRACE(signal.name);
         TempDrive drive('C');
