@@ -5,7 +5,7 @@
 #
 #   bench/whole_process.sh [BUILD_DIR]
 #
-# BUILD_DIR (default build-bench, configured and built here as a Release build) holds
+# BUILD_DIR (default build-bench, configured as a Release build and built here) holds
 # kelconf and make_demo_installation. The floors (bench/floors/*.c) are built into
 # BUILD_DIR/bench-floors with cc. Settings, through the environment:
 #   KELCONF_BENCH_PAIRS       paired runs of the quick cases (default 21)
@@ -23,10 +23,11 @@ slow_pairs="${KELCONF_BENCH_SLOW_PAIRS:-7}"
 entries="${KELCONF_BENCH_ENTRIES:-100000}"
 lines="${KELCONF_BENCH_LINES:-100000}"
 
-if [ ! -x "$build/kelconf" ] || [ ! -x "$build/make_demo_installation" ]; then
+# Built every time, so that the figures are never those of an older program.
+if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target kelconf make_demo_installation >/dev/null
 fi
+cmake --build "$build" -j"$(nproc)" --target kelconf make_demo_installation >/dev/null
 kelconf="$build/kelconf"
 floors="$build/bench-floors"
 mkdir -p "$floors"
