@@ -48,8 +48,8 @@ inline bool Failed(const HostFileResult& result) {
 enum class HostOpenMode {
     kReadOnly,
     kReadWrite,
-    // Read as the host allows, whatever the name holds, without kelconf's refusal of what
-    // is no plain file: for files of other programs, such as their configurations.
+    // Whatever the name holds, read as the host allows, without kelconf's refusal of what
+    // is no plain file: the caller judges by the status, as for another program's files.
     kReadAnyKind,
 };
 
@@ -57,7 +57,7 @@ enum class HostOpenMode {
 inline constexpr std::intptr_t kNoHostHandle = -1;
 struct HostFile {
     std::intptr_t handle = kNoHostHandle;
-    HostEntryStatus status;  // of the opened file; not looked at for kReadAnyKind
+    HostEntryStatus status;  // of the opened file
 };
 
 // The reasons of the refusals that kelconf makes itself.

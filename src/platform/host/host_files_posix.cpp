@@ -157,9 +157,8 @@ bool ListHostFolder(const std::filesystem::path& path,
 
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
     const int access = mode == HostOpenMode::kReadWrite ? O_RDWR : O_RDONLY;
-    // Non-blocking, so that a named pipe cannot hold the open; it is refused below.
-    const int blocking = mode == HostOpenMode::kReadAnyKind ? 0 : O_NONBLOCK;
-    const int descriptor = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | blocking);
+    // Non-blocking, so that a named pipe cannot hold the open; it is judged below.
+    const int descriptor = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0) {
         const int open_error = errno;
         // The host refuses a read-only file to whoever is not root; kelconf says why.
@@ -172,12 +171,14 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
         return FailedAt(HostStep::kOpen, open_error, path);
     }
     file.handle = descriptor;
+    struct stat status {};
+    const HostEntryStatus entry =
+        ::fstat(descriptor, &status) == 0 ? EntryStatusOf(status) : HostEntryStatus{};
     if (mode == HostOpenMode::kReadAnyKind) {
+        file.status = entry;
         return {};
     }
-    struct stat status {};
-    return JudgeOpenedFile(
-        file, ::fstat(descriptor, &status) == 0 ? EntryStatusOf(status) : HostEntryStatus{}, mode);
+    return JudgeOpenedFile(file, entry, mode);
 }
 
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
