@@ -133,13 +133,13 @@ TestImage MakeFat16MbrImage(const std::filesystem::path& folder) {
 
 TestImage MakeFat32LogicalImage(const std::filesystem::path& folder) {
     const auto path = folder / "hd32.img";
-    Run("truncate -s 96M " + ShellQuoted(path));
+    Run("truncate -s 64M " + ShellQuoted(path));
     Run("printf 'label: dos\\nstart=2048, size=4096, type=83\\nstart=8192, type=5\\n"
         "start=10240, size=8192, type=6\\nstart=20480, type=c\\n' | sfdisk -q " +
         ShellQuoted(path));
     FormattedImage(path, 10240ull * 512, 8192ull * 512, 4, "FAT12", "-F 12");
     const std::uint64_t start = 20480ull * 512;
-    const std::uint64_t bytes = 96ull * 1024 * 1024 - start;
+    const std::uint64_t bytes = 64ull * 1024 * 1024 - start;
     return FormattedImage(path, start, bytes, 5, "FAT32", "-F 32 -s 1");
 }
 
