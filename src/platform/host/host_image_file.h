@@ -26,7 +26,9 @@ struct HostImageFile {
 // Opens the image for reading and, where the host allows, writing; a file with no write
 // bit is opened for reading only, even for root. The lock is taken at once and kept until
 // the image is closed: on POSIX flock(LOCK_EX|LOCK_NB) and a look for an OFD lock that
-// another program holds, on Windows an open that shares nothing with anyone.
+// another program holds, on Windows an open that shares nothing with anyone. A Windows
+// image that another program opened sharing nothing cannot be opened at all: the open
+// fails, with held_elsewhere set.
 HostFileResult OpenHostImage(HostImageFile& image, const std::filesystem::path& path);
 void CloseHostImage(HostImageFile& image);
 

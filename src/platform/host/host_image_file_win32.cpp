@@ -79,7 +79,9 @@ HostFileResult OpenHostImage(HostImageFile& image, const std::filesystem::path& 
         }
     }
     if (handle == INVALID_HANDLE_VALUE) {
-        return FailedAtWindowsError(HostStep::kOpen, ::GetLastError(), path);
+        const DWORD last_error = ::GetLastError();
+        image.held_elsewhere = last_error == ERROR_SHARING_VIOLATION;
+        return FailedAtWindowsError(HostStep::kOpen, last_error, path);
     }
     image.handle = HandleValueOf(handle);
     image.status = StatHostImage(image);

@@ -90,6 +90,7 @@ struct FatVolume {
 enum class FatRefusal {
     kNone,
     kHostFailure,      // the host could not open or read it: host holds the error
+    kHeldElsewhere,    // another program holds it so that it cannot even be read
     kNotAnImage,       // neither a FAT file system nor a partition table with one
     kOtherForm,        // a disk image of a form that qemu-img converts into a raw one
     kSectorSize,       // sectors of another size than 512 bytes
