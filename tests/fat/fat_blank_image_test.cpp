@@ -112,9 +112,10 @@ TEST(FatBlankImage, ASecondOpenFindsTheImageHeldAndAReadOnlyFileIsNeverWritten) 
         EXPECT_EQ(MakeFatFolder(volume, "\\NEW", {}).error_number, 5);
 #endif
     }
-    std::filesystem::permissions(image.path, std::filesystem::perms::owner_write |
-                                                 std::filesystem::perms::group_write |
-                                                 std::filesystem::perms::others_write,
+    std::filesystem::permissions(image.path,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
     const std::vector<std::uint8_t> before = ReadWholeFile(image.path);
     {
