@@ -214,6 +214,9 @@ HostFileResult PlanFolderRemoval(FatPlanner& planner, std::string_view path) {
 
 HostFileResult CommitPlanned(FatPlanner& planner, HostFileResult planned) {
     if (Failed(planned)) {
+        if (planner.volume != nullptr) {
+            planner.volume->planning = false;
+        }
         return planned;
     }
     return CommitFatPlan(*planner.volume, planner.plan);
@@ -231,17 +234,18 @@ FatChangeResult ChangeFatFiles(FatVolume& volume, const FatFileSetChange& change
     for (const FatFileWrite& write : change.writes) {
         const HostFileResult planned = PlanWrite(planner, write);
         if (Failed(planned)) {
-            return {planned, write.path};
+            return {CommitPlanned(planner, planned), write.path};
         }
         written.insert(PathOfNames(NamesOfPath(write.path)));
     }
     for (const std::string& removal : change.removals) {
-        if (written.contains(PathOfNames(NamesOfPath(removal)))) {
+        // A file both written and removed is the file written; one removed twice goes once.
+        if (!written.insert(PathOfNames(NamesOfPath(removal))).second) {
             continue;
         }
         const HostFileResult planned = PlanRemoval(planner, removal);
         if (Failed(planned)) {
-            return {planned, removal};
+            return {CommitPlanned(planner, planned), removal};
         }
     }
     return {CommitPlanned(planner, {}), ""};

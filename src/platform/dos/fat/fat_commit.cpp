@@ -219,6 +219,10 @@ void KeepWritten(FatVolume& volume, const CommitSteps& steps) {
 }  // namespace
 
 HostFileResult CommitFatPlan(FatVolume& volume, const FatPlan& plan) {
+    volume.planning = false;
+    if (plan.data.empty() && plan.links.empty() && plan.entries.empty() && plan.frees.empty()) {
+        return {};
+    }
     CommitSteps steps;
     HostFileResult result = BuildSteps(volume, plan, steps);
     if (!Failed(result)) {

@@ -242,11 +242,10 @@ FatOpenResult OpenFatImage(std::shared_ptr<FatImage>& image, const std::filesyst
     const HostFileResult opened = OpenHostImage(file, path);
     if (Failed(opened)) {
         FatOpenResult result =
-            file.held_elsewhere
-                ? Refused(FatRefusal::kHeldElsewhere,
-                          Quoted(path) + " cannot be opened: " + kReasonImageHeld)
-                : Refused(FatRefusal::kHostFailure,
-                          Quoted(path) + " cannot be opened: " + opened.reason);
+            file.held_elsewhere ? Refused(FatRefusal::kHeldElsewhere,
+                                          Quoted(path) + " cannot be opened: " + kReasonImageHeld)
+                                : Refused(FatRefusal::kHostFailure,
+                                          Quoted(path) + " cannot be opened: " + opened.reason);
         result.host = opened;
         return result;
     }

@@ -85,6 +85,7 @@ HostFileResult StartPlanning(FatPlanner& planner, FatVolume& volume, FatDateTime
     }
     ForgetSectorsIfImageChanged(volume);
     volume.fat_sectors_read.clear();
+    volume.planning = true;
     planner.search_from = FreeSearchStart(volume);
     return {};
 }

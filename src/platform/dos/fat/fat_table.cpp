@@ -41,7 +41,9 @@ HostFileResult LoadEntryBytes(FatVolume& volume, std::uint32_t cluster, std::uin
         const std::uint64_t at = first + i;
         if (SectorStart(at) != loaded) {
             loaded = SectorStart(at);
-            volume.fat_sectors_read.insert(loaded);
+            if (volume.planning) {
+                volume.fat_sectors_read.insert(loaded);
+            }
             const HostFileResult read = LoadSector(volume, loaded, sector);
             if (Failed(read)) {
                 return read;

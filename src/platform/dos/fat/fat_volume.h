@@ -82,7 +82,8 @@ struct FatVolume {
     // The FAT, folder and FSInfo sectors read, by offset in the image.
     std::map<std::uint64_t, Sector> sectors;
     FileStamp image_stamp;  // the image as the sectors kept were read from it
-    // The FAT sectors read since the change under way began, by offset in the active copy.
+    // While a change is planned, the FAT sectors it reads, by offset in the active copy.
+    bool planning = false;
     std::set<std::uint64_t> fat_sectors_read;
 };
 
