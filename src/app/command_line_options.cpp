@@ -1,50 +1,45 @@
 #include "app/command_line_options.h"
 
-#include "platform/host/command_line.h"
+#include <set>
+#include <string_view>
 
 namespace {
 
-enum Option : std::size_t {
-    kDrive,
-    kPath,
-    kDosboxConf,
-    kScreenDump,
-    kShow,
-    kQuiet,
-    kHelp,
-    kVersion,
-};
+constexpr std::size_t kHelpColumn = 22;  // where the help of each option starts
+constexpr std::size_t kLineWidth = 80;
 
-const std::vector<OptionRule>& OptionRules() {
-    static const std::vector<OptionRule> rules = {
-        {"drive", OptionValue::kRequired},       {"path", OptionValue::kRequired},
-        {"dosbox-conf", OptionValue::kRequired}, {"screen-dump", OptionValue::kRequired},
-        {"show", OptionValue::kOptional},        {"quiet", OptionValue::kNone},
-        {"help", OptionValue::kNone, 'h'},       {"version", OptionValue::kNone},
-    };
-    return rules;
+OptionRow Row(Option option, const char* name, OptionValue value, const char* value_name,
+              const char* help, const char* missing_value = "") {
+    return {option, {name, value, 0}, value_name, false, true, help, missing_value};
 }
 
-std::string MissingValue(std::size_t rule) {
-    switch (rule) {
-        case kDrive:
-            return "--drive needs L=DIR";
-        case kPath:
-            return "--path needs a list of DOS directories";
-        case kDosboxConf:
-            return "--dosbox-conf needs a file";
-        default:
-            return "--screen-dump needs a file";
-    }
+OptionRow Repeatable(OptionRow row) {
+    row.repeatable = true;
+    return row;
 }
 
+OptionRow Standalone(OptionRow row, char short_name = 0) {
+    row.in_usage_line = false;
+    row.rule.short_name = short_name;
+    return row;
+}
+
+const OptionRow& RowOf(std::size_t rule) {
+    return OptionTable()[rule];
+}
+
+// In alphabetical order, whatever the order of the table.
 std::string Candidates(const std::string& written) {
     const std::string prefix = written.substr(2);
-    std::string names;
-    for (const OptionRule& rule : OptionRules()) {
-        if (rule.name.rfind(prefix, 0) == 0) {
-            names += (names.empty() ? "--" : ", --") + rule.name;
+    std::set<std::string> matches;
+    for (const OptionRow& row : OptionTable()) {
+        if (row.rule.name.starts_with(prefix)) {
+            matches.insert(row.rule.name);
         }
+    }
+    std::string names;
+    for (const std::string& name : matches) {
+        names += (names.empty() ? "--" : ", --") + name;
     }
     return names;
 }
@@ -55,55 +50,149 @@ std::string ErrorText(const ParsedCommandLine& parsed) {
         case CommandLineError::kAmbiguous:
             return "option '" + written + "' is ambiguous: " + Candidates(written);
         case CommandLineError::kMissingValue:
-            return MissingValue(parsed.wrong_rule);
+            return RowOf(parsed.wrong_rule).missing_value;
         case CommandLineError::kUnexpectedValue:
-            return "--" + OptionRules()[parsed.wrong_rule].name + " takes no value";
-        default:
-            return "unknown option '" + written + "'";
+            return "--" + RowOf(parsed.wrong_rule).rule.name + " takes no value";
+        case CommandLineError::kUnknown:
+        case CommandLineError::kNone:
+            break;
     }
+    return "unknown option '" + written + "'";
 }
 
 // False, with the reason, for a value that the option does not take.
 bool TakeOption(CommandLineChoices& choices, const GivenOption& given) {
-    switch (given.rule) {
-        case kDrive:
+    switch (RowOf(given.rule).option) {
+        case Option::kDosboxConf:
+            choices.configuration_files.push_back(given.value);
+            break;
+        case Option::kEmulatorDir:
+            choices.emulator_folder = given.value;
+            break;
+        case Option::kDrive:
             choices.drive_mappings.push_back(given.value);
             break;
-        case kPath:
+        case Option::kPath:
             choices.path_given = true;
             choices.path = given.value;
             break;
-        case kDosboxConf:
-            choices.configuration_files.push_back(given.value);
-            break;
-        case kScreenDump:
-            choices.screen_dump_file = given.value;
-            break;
-        case kShow:
+        case Option::kShow:
             if (given.has_value && given.value != "json") {
                 choices.usage_error =
                     "--show takes no value or =json: '--show=" + given.value + "'";
                 return false;
             }
-            choices.show = given.has_value ? ShowMode::kJson : ShowMode::kText;
+            choices.run.show = given.has_value ? ShowMode::kJson : ShowMode::kText;
             break;
-        case kQuiet:
-            choices.quiet = true;
+        case Option::kQuiet:
+            choices.run.quiet = true;
             break;
-        case kHelp:
-            choices.show_help = true;
+        case Option::kScreenDump:
+            choices.run.screen_dump_file = given.value;
             break;
-        default:
-            choices.show_version = true;
+        case Option::kHelp:
+            choices.run.show_help = true;
+            break;
+        case Option::kVersion:
+            choices.run.show_version = true;
             break;
     }
     return true;
 }
 
+// "--dosbox-conf FILE" or "--show[=json]".
+std::string Synopsis(const OptionRow& row) {
+    const std::string name = "--" + row.rule.name;
+    switch (row.rule.value) {
+        case OptionValue::kRequired:
+            return name + " " + row.value_name;
+        case OptionValue::kOptional:
+            return name + "[=" + row.value_name + "]";
+        case OptionValue::kNone:
+            break;
+    }
+    return name;
+}
+
+std::string UsageLine() {
+    const std::string start = "Usage: kelconf";
+    std::string text = start;
+    std::size_t line_length = text.size();
+    for (const OptionRow& row : OptionTable()) {
+        if (!row.in_usage_line) {
+            continue;
+        }
+        const std::string entry = "[" + Synopsis(row) + "]" + (row.repeatable ? "..." : "");
+        if (line_length + 1 + entry.size() > kLineWidth) {
+            text += "\n" + std::string(start.size(), ' ');
+            line_length = start.size();
+        }
+        text += " " + entry;
+        line_length += 1 + entry.size();
+    }
+    return text + "\n";
+}
+
+std::string HelpEntry(const OptionRow& row) {
+    std::string names = "  ";
+    if (row.rule.short_name != 0) {
+        names += std::string("-") + row.rule.short_name + ", ";
+    }
+    names += Synopsis(row);
+    std::string text =
+        names + std::string(names.size() + 2 > kHelpColumn ? 2 : kHelpColumn - names.size(), ' ');
+    for (const char c : std::string_view(row.help)) {
+        text += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
+    }
+    return text + "\n";
+}
+
 }  // namespace
 
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> table = {
+        Repeatable(Row(Option::kDosboxConf, "dosbox-conf", OptionValue::kRequired, "FILE",
+                       "take the drives, PATH and current directory from the\n"
+                       "[autoexec] of a DOS emulator's configuration file\n"
+                       "(repeatable, read in order)",
+                       "--dosbox-conf needs a file")),
+        Row(Option::kEmulatorDir, "emulator-dir", OptionValue::kRequired, "DIR",
+            "the folder that the emulator starts in, from which\n"
+            "relative MOUNT folders are taken (default: the working\n"
+            "directory)",
+            "--emulator-dir needs a folder"),
+        Repeatable(Row(Option::kDrive, "drive", OptionValue::kRequired, "L=DIR",
+                       "DOS drive L is the host folder DIR; also L:=DIR\n"
+                       "(repeatable); adds to or replaces the drives of the\n"
+                       "configuration files",
+                       "--drive needs L=DIR")),
+        Row(Option::kPath, "path", OptionValue::kRequired, "LIST",
+            "the DOS PATH, directories separated by ';'", "--path needs a list of DOS directories"),
+        Row(Option::kShow, "show", OptionValue::kOptional, "json",
+            "report what kelconf sees, without the dialogue"),
+        Row(Option::kQuiet, "quiet", OptionValue::kNone, "",
+            "leave out the notes on standard error"),
+        Row(Option::kScreenDump, "screen-dump", OptionValue::kRequired, "FILE",
+            "write the final screen, text and attributes, to FILE", "--screen-dump needs a file"),
+        Standalone(Row(Option::kHelp, "help", OptionValue::kNone, "", "show this help and exit"),
+                   'h'),
+        Standalone(
+            Row(Option::kVersion, "version", OptionValue::kNone, "", "show the version and exit")),
+    };
+    return table;
+}
+
+std::vector<OptionRule> OptionRulesOf(const std::vector<OptionRow>& table) {
+    std::vector<OptionRule> rules;
+    for (const OptionRow& row : table) {
+        rules.push_back(row.rule);
+    }
+    return rules;
+}
+
 CommandLineChoices ParseCommandLineChoices(const std::vector<std::string>& arguments) {
-    const ParsedCommandLine parsed = ParseCommandLine(arguments, OptionRules());
+    static const std::vector<OptionRule> rules = OptionRulesOf(OptionTable());
+    const ParsedCommandLine parsed = ParseCommandLine(arguments, rules);
     CommandLineChoices choices;
     for (const GivenOption& given : parsed.options) {
         if (!TakeOption(choices, given)) {
@@ -116,4 +205,15 @@ CommandLineChoices ParseCommandLineChoices(const std::vector<std::string>& argum
         choices.usage_error = "unexpected argument '" + parsed.operands.front() + "'";
     }
     return choices;
+}
+
+std::string OptionsHelpText() {
+    std::string text = UsageLine();
+    text +=
+        "Configure a KEL installation: colours, archiving programs, display options,\n"
+        "the editor and the KEL directory, in the files KEL.COM, MAIN.KEL and KEL.CFG.\n\n";
+    for (const OptionRow& row : OptionTable()) {
+        text += HelpEntry(row);
+    }
+    return text;
 }

@@ -3,7 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/command_line.h"
+
 enum class ShowMode { kNone, kText, kJson };
+
+// What the command line asks of the run itself, kept as it was given.
+struct RunChoices {
+    ShowMode show = ShowMode::kNone;
+    bool quiet = false;
+    bool show_help = false;
+    bool show_version = false;
+    std::string screen_dump_file;  // empty: no dump
+};
 
 // The command line taken apart, before any file or folder is looked at.
 struct CommandLineChoices {
@@ -11,12 +22,40 @@ struct CommandLineChoices {
     bool path_given = false;
     std::string path;                              // --path as given, UTF-8
     std::vector<std::string> configuration_files;  // --dosbox-conf, in order
-    std::string screen_dump_file;
-    ShowMode show = ShowMode::kNone;
-    bool quiet = false;
-    bool show_help = false;
-    bool show_version = false;
+    std::string emulator_folder;  // --emulator-dir as given; empty: the working directory
+    RunChoices run;
     std::string usage_error;  // the first thing wrong; the options before it still count
 };
 
+enum class Option {
+    kDosboxConf,
+    kEmulatorDir,
+    kDrive,
+    kPath,
+    kShow,
+    kQuiet,
+    kScreenDump,
+    kHelp,
+    kVersion,
+};
+
+// One option of the command line: how the parser takes it, and how --help and the usage
+// errors name it. An option is added by a row here and the code that acts on it.
+struct OptionRow {
+    Option option = Option::kHelp;
+    OptionRule rule;
+    const char* value_name = "";  // "FILE": "--dosbox-conf FILE", or "--show[=json]" when optional
+    bool repeatable = false;      // "..." after it in the usage line
+    bool in_usage_line = true;
+    const char* help = "";           // for --help; each "\n" starts a line under the first
+    const char* missing_value = "";  // the usage error when a required value is left out
+};
+
+// In the order that --help lists them.
+const std::vector<OptionRow>& OptionTable();
+std::vector<OptionRule> OptionRulesOf(const std::vector<OptionRow>& table);
+
 CommandLineChoices ParseCommandLineChoices(const std::vector<std::string>& arguments);
+
+// The usage line and one entry per option, as --help shows them.
+std::string OptionsHelpText();

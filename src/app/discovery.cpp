@@ -1,9 +1,11 @@
 #include "app/discovery.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_text.h"
+#include "platform/dos/folder_listings.h"
 
 namespace {
 
@@ -11,75 +13,61 @@ constexpr const char* kMustBeIn = "must be in the current directory or in ";
 
 // Where an installation file is looked for, and where its message says it must be.
 struct Search {
-    const char* name;
+    InstallationFileKind kind;
     std::string search_list;
     std::string directory;  // empty for KEL.COM, which is looked for in the PATH
 };
 
-void ReportMissing(Console& console, const Search& search) {
+std::vector<std::string> MissingMessage(const Search& search) {
+    const std::string name(InstallationFileName(search.kind));
     if (search.directory.empty()) {
-        WriteLine(console, std::string(search.name) + " not found, " + kMustBeIn + "your PATH");
-        return;
+        return {name + " not found, " + kMustBeIn + "your PATH"};
     }
-    WriteLine(console, std::string(search.name) + " not found,");
-    WriteText(console, kMustBeIn);
-    WriteLine(console, search.directory);
+    return {name + " not found,", kMustBeIn + search.directory};
 }
 
-// A host working directory can lie deeper than DOS allows; a full path cut to 79
-// characters would name another file or none, so such a path ends discovery.
-bool ExpandFound(Console& console, const DosView& view, const std::string& found,
-                 std::string& path) {
-    path = ExpandPath(view, found);
-    if (path.size() <= kPathCapacity) {
-        return true;
-    }
-    WriteLine(console, path + " is a path longer than 79 characters");
-    return false;
-}
-
-Discovery Stop() {
-    return {DiscoveryOutcome::kStop, {}};
-}
-
-// Looks for one installation file, keeps its full path and loads it. A missing file,
-// a path longer than DOS holds and a damaged file end discovery with a message that
-// names the file; a failed read ends it with the failure.
+// Looks for one installation file, keeps its full path and loads it. A missing file, a
+// path longer than DOS holds (a host working directory can lie deeper than DOS allows, and
+// a full path cut to 79 characters would name another file or none) and a damaged file
+// stop the load with a message that names the file; a failed read stops it with the
+// failure. False when the load stopped.
 template <typename Load>
-Discovery FindAndLoad(Console& console, const DosView& view, const Search& search,
-                      std::string& path, FileAsRead& as_read, Load load) {
-    const std::string found = SearchFile(view, search.name, search.search_list);
+bool FindAndLoad(InstallationLoad& load, const DosView& view, const Search& search, Load read) {
+    const std::string found =
+        SearchFile(view, InstallationFileName(search.kind), search.search_list);
     if (found.empty()) {
-        ReportMissing(console, search);
-        return Stop();
+        load.message = MissingMessage(search);
+        return false;
     }
-    if (!ExpandFound(console, view, found, path)) {
-        return Stop();
+    InstallationFile& file = FileOf(load.state, search.kind);
+    const std::string path = ExpandPath(view, found);
+    file.dos_path = path;
+    if (path.size() > kPathCapacity) {
+        load.message = {path + " is a path longer than 79 characters"};
+        return false;
     }
-    const LoadResult loaded = load(path);
+    const LoadResult loaded = read(path);
     if (Failed(loaded.failure)) {
-        return {DiscoveryOutcome::kStop, loaded.failure};
+        load.failure = loaded.failure;
+        return false;
     }
     if (!loaded.damage.empty()) {
-        WriteLine(console, path + " " + loaded.damage);
-        return Stop();
+        load.message = {path + " " + loaded.damage};
+        return false;
     }
-    as_read = loaded.as_read;
-    return {};
+    file.as_read = loaded.as_read;
+    return true;
 }
 
-}  // namespace
-
-Discovery DiscoverInstallation(Console& console, const DosView& view, InstallationState& state) {
-    state.previous_data_directory.clear();
-
-    const Search launcher{
-        "KEL.COM", SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")), {}};
-    Discovery discovery = FindAndLoad(
-        console, view, launcher, state.launcher_path, state.launcher_read,
-        [&](const std::string& path) { return LoadLauncherImage(view, path, state.launcher); });
-    if (discovery.outcome == DiscoveryOutcome::kStop) {
-        return discovery;
+void LoadFiles(InstallationLoad& load, const DosView& view) {
+    InstallationState& state = load.state;
+    const Search launcher{InstallationFileKind::kLauncher,
+                          SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")),
+                          {}};
+    if (!FindAndLoad(load, view, launcher, [&](const std::string& path) {
+            return LoadLauncherImage(view, path, state.launcher);
+        })) {
+        return;
     }
 
     // MAIN.KEL and KEL.CFG are looked for in the current directory, then in the one
@@ -87,21 +75,41 @@ Discovery DiscoverInstallation(Console& console, const DosView& view, Installati
     const std::string launcher_directory =
         WithoutTrailingBackslash(FindPathSlot(state.launcher).launcher_directory);
     const std::string search_list = SearchListFromCurrentDirectory(view, launcher_directory);
-    discovery = FindAndLoad(
-        console, view, {"MAIN.KEL", search_list, launcher_directory}, state.main_image_path,
-        state.main_image_read,
-        [&](const std::string& path) { return LoadMainImage(view, path, state.main_image); });
-    if (discovery.outcome == DiscoveryOutcome::kStop) {
-        return discovery;
+    if (!FindAndLoad(
+            load, view, {InstallationFileKind::kMainImage, search_list, launcher_directory},
+            [&](const std::string& path) { return LoadMainImage(view, path, state.main_image); })) {
+        return;
     }
+    state.extension_table = TakeExtensionTable(state.main_image);
     // The data directory is where MAIN.KEL was found, and keeps its backslash.
-    state.data_directory = DosDirectoryOf(state.main_image_path);
+    state.data_directory = DosDirectoryOf(FileOf(state, InstallationFileKind::kMainImage).dos_path);
     state.working_display_options = DisplayOptionsByte(state.launcher);
 
-    return FindAndLoad(console, view, {"KEL.CFG", search_list, state.data_directory},
-                       state.command_file_path, state.command_file_read,
-                       [&](const std::string& path) {
-                           return LoadArchiverEntries(view, path, LastIndex(state.main_image),
-                                                      state.archiver_entries);
-                       });
+    FindAndLoad(load, view, {InstallationFileKind::kCommandFile, search_list, state.data_directory},
+                [&](const std::string& path) {
+                    return LoadArchiverEntries(view, path, state.extension_table.last_index,
+                                               state.archiver_entries);
+                });
+}
+
+}  // namespace
+
+InstallationLoad LoadInstallation(DosView& view) {
+    // Finding and loading the three files changes no folder: each is read once.
+    const KeptFolderListings kept(view);
+    InstallationLoad load;
+    LoadFiles(load, view);
+    return load;
+}
+
+Discovery DiscoverInstallation(Console& console, DosView& view, InstallationState& state) {
+    InstallationLoad load = LoadInstallation(view);
+    for (const std::string& line : load.message) {
+        WriteLine(console, line);
+    }
+    if (!Found(load)) {
+        return {DiscoveryOutcome::kStop, load.failure};
+    }
+    state = std::move(load.state);
+    return {};
 }

@@ -4,7 +4,6 @@
 #include "app/main_menu.h"
 #include "app/save_notes.h"
 #include "app/saving.h"
-#include "platform/dos/folder_listings.h"
 
 namespace {
 
@@ -18,12 +17,7 @@ ProgramOutcome Ended(const IoFailure& failure) {
 
 ProgramOutcome RunProgram(Console& console, DosView& view) {
     InstallationState state;
-    Discovery discovery;
-    {
-        // Finding and loading the three files changes no folder: each is read once.
-        const KeptFolderListings kept(view);
-        discovery = DiscoverInstallation(console, view, state);
-    }
+    const Discovery discovery = DiscoverInstallation(console, view, state);
     if (discovery.outcome == DiscoveryOutcome::kStop) {
         return Ended(discovery.failure);
     }

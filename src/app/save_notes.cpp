@@ -29,7 +29,8 @@ SaveNotes NoteSave(const DosView& view, const InstallationState& state, const Sa
     }
     notes.moved = !state.previous_data_directory.empty();
     notes.erased = NotedFilesOf(saved.erased);
-    const std::string launcher = ExpandPath(view, state.launcher_path);
+    const std::string launcher =
+        ExpandPath(view, FileOf(state, InstallationFileKind::kLauncher).dos_path);
     for (const PlacedFile& file : saved.left_behind) {
         if (file.dos_path == launcher) {
             notes.launcher_found = NotedFileOf(file);

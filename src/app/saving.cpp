@@ -1,5 +1,7 @@
 #include "app/saving.h"
 
+#include <iterator>
+#include <optional>
 #include <utility>
 
 #include "install/launcher_image.h"
@@ -30,6 +32,7 @@ PatchedImages PatchImages(const InstallationState& state, const std::string& dir
         return patched;
     }
     StoreDirectorySlot(patched.main_image, directory);
+    StoreExtensionTable(patched.main_image, state.extension_table);
     // KEL finds its settings at the first "config" in MAIN.KEL: an editor command, a
     // directory or colours that spell it would move them for the next start.
     if (FindSettingsBlock(patched.main_image).position != state.main_image.settings_block) {
@@ -41,25 +44,66 @@ PatchedImages PatchImages(const InstallationState& state, const std::string& dir
     return patched;
 }
 
-// Each file of the installation, where it was found and what was read of it there.
-struct InstallationFile {
-    const std::string& found_path;
-    const FileAsRead& as_read;
-};
+// KEL.CFG goes before MAIN.KEL, whose extension table it follows.
+constexpr InstallationFileKind kWriteOrder[] = {InstallationFileKind::kLauncher,
+                                                InstallationFileKind::kCommandFile,
+                                                InstallationFileKind::kMainImage};
+constexpr InstallationFileKind kEraseOrder[] = {InstallationFileKind::kLauncher,
+                                                InstallationFileKind::kMainImage,
+                                                InstallationFileKind::kCommandFile};
 
-// The launcher, the main image, then the command file.
-constexpr std::size_t kEraseOrder[] = {0, 2, 1};
+std::string PathWritten(const InstallationState& state, InstallationFileKind kind) {
+    return state.data_directory + std::string(InstallationFileName(kind));
+}
+
+// The patched images are moved into their files, not copied: a large MAIN.KEL is held
+// once in the state and once as written.
+FileToWrite FileToSave(const InstallationState& state, PatchedImages& patched,
+                       InstallationFileKind kind) {
+    const std::string path = PathWritten(state, kind);
+    FileToWrite file;
+    switch (kind) {
+        case InstallationFileKind::kLauncher:
+            file = LauncherImageFile(path, std::move(patched.launcher));
+            break;
+        case InstallationFileKind::kMainImage:
+            file = MainImageFile(path, std::move(patched.main_image));
+            break;
+        case InstallationFileKind::kCommandFile:
+            file =
+                ArchiverEntriesFile(path, state.archiver_entries, state.extension_table.last_index);
+            break;
+    }
+    // A file that kelconf read is replaced only while it holds what was read: another
+    // program, a second kelconf or a hand may have changed it since.
+    const InstallationFile& found = FileOf(state, kind);
+    file.loaded_path = found.dos_path;
+    file.loaded = found.as_read;
+    return file;
+}
+
+// The file, of those in write order, that a failure or a refusal names by its DOS path.
+std::optional<InstallationFileKind> KindNamed(const DosView& view,
+                                              const std::vector<FileToWrite>& files,
+                                              const std::string& dos_path) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!dos_path.empty() && ExpandPath(view, files[i].path) == dos_path) {
+            return kWriteOrder[i];
+        }
+    }
+    return std::nullopt;
+}
 
 // The found copies that are not the files just written, erased after a move. A file
 // found under the very path written is not looked at; one under another name is erased
 // only when the host shows it to be another file.
-OldFiles SortOldCopies(DosView& view, const InstallationFile (&found)[3],
-                       const std::vector<FileToWrite>& files,
+OldFiles SortOldCopies(DosView& view, const InstallationState& state,
                        const std::vector<std::filesystem::path>& written, bool moved) {
     std::vector<std::string> old_paths;
-    for (const std::size_t i : kEraseOrder) {
-        if (found[i].found_path != ExpandPath(view, files[i].path)) {
-            old_paths.push_back(found[i].found_path);
+    for (const InstallationFileKind kind : kEraseOrder) {
+        const std::string& found = FileOf(state, kind).dos_path;
+        if (found != ExpandPath(view, PathWritten(state, kind))) {
+            old_paths.push_back(found);
         }
     }
     if (old_paths.empty()) {
@@ -71,31 +115,17 @@ OldFiles SortOldCopies(DosView& view, const InstallationFile (&found)[3],
 }  // namespace
 
 SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
-    const std::string& directory = state.data_directory;
-    PatchedImages patched = PatchImages(state, directory);
+    PatchedImages patched = PatchImages(state, state.data_directory);
     if (!patched.refusal.empty()) {
         SaveResult refused;
         refused.refusal = patched.refusal;
         return refused;
     }
 
-    // KEL.CFG goes before MAIN.KEL, whose extension table it follows.
-    const InstallationFile found[] = {
-        {state.launcher_path, state.launcher_read},
-        {state.command_file_path, state.command_file_read},
-        {state.main_image_path, state.main_image_read},
-    };
-    std::vector<FileToWrite> files = {
-        LauncherImageFile(directory + "KEL.COM", std::move(patched.launcher)),
-        ArchiverEntriesFile(directory + "KEL.CFG", state.archiver_entries,
-                            LastIndex(patched.main_image)),
-        MainImageFile(directory + "MAIN.KEL", std::move(patched.main_image)),
-    };
-    // A file that kelconf read is replaced only while it holds what was read: another
-    // program, a second kelconf or a hand may have changed it since.
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        files[i].loaded_path = found[i].found_path;
-        files[i].loaded = found[i].as_read;
+    std::vector<FileToWrite> files;
+    files.reserve(std::size(kWriteOrder));
+    for (const InstallationFileKind kind : kWriteOrder) {
+        files.push_back(FileToSave(state, patched, kind));
     }
     const FilesWritten written = WriteFilesTogether(view, files);
     SaveResult result;
@@ -105,6 +135,8 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
                          " was changed by another program since kelconf read it";
     }
     if (Failed(written.failure) || !written.changed.empty()) {
+        result.failed_file = KindNamed(
+            view, files, Failed(written.failure) ? written.failure.dos_path : written.changed);
         return result;
     }
     result.written = written.files;
@@ -112,7 +144,7 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     // The old copies go only after all three new files stand, so a failure midway still
     // leaves one whole installation.
     const bool moved = !state.previous_data_directory.empty();
-    OldFiles old_files = SortOldCopies(view, found, files, written.hosts, moved);
+    OldFiles old_files = SortOldCopies(view, state, written.hosts, moved);
     result.erased = std::move(old_files.erased);
     result.left_behind = std::move(old_files.left);
     return result;

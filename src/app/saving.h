@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 
 struct SaveResult {
     IoFailure failure;
-    std::string refusal;              // non-empty: nothing was written, and why
+    std::string refusal;  // non-empty: nothing was written, and why
+    // The file that the failure, or a refusal for a file changed since it was read, names.
+    std::optional<InstallationFileKind> failed_file;
     std::vector<PlacedFile> written;  // the three files, in the order written
     std::vector<PlacedFile> erased;   // the old copies that a move erased
     // The files found at the start that are other files than those written and stay as

@@ -26,7 +26,7 @@ int ShowInstallation(const HostOptions& options, const std::filesystem::path& wo
         errors << gathering.message;
         return kInstallationNotUsable;
     }
-    out << (options.show == ShowMode::kJson ? ShowReportJson(gathering.report)
-                                            : ShowReportText(gathering.report));
+    out << (options.run.show == ShowMode::kJson ? ShowReportJson(gathering.report)
+                                                : ShowReportText(gathering.report));
     return 0;
 }

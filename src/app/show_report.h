@@ -53,4 +53,4 @@ struct ShowGathering {
 };
 
 // Finds and loads the installation as a normal run does, writing nothing anywhere.
-ShowGathering GatherShowReport(const HostOptions& options, const DosView& view);
+ShowGathering GatherShowReport(const HostOptions& options, DosView& view);

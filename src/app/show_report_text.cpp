@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "dialogs/display_options_dialogue.h"
 #include "install/launcher_image.h"
+#include "install/setting_words.h"
 
 namespace {
 

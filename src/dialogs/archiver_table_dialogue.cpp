@@ -1,76 +1,32 @@
 #include "dialogs/archiver_table_dialogue.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "dialogs/command_templates.h"
 #include "install/archiver_entries.h"
+#include "install/installation_edits.h"
 #include "install/main_image.h"
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_text.h"
 
 namespace {
 
-constexpr std::size_t kExtensionLength = 3;
 constexpr std::size_t kLetterAnswerCapacity = 1;
-
-// The extensions while the dialogue runs; the main image gets them back on leaving.
-struct ExtensionTable {
-    std::array<ExtensionSlot, kMaximumExtensions> slots{};
-    std::size_t count = 1;  // the slots in use, 1 to 10
-};
 
 enum class EntryEdit { kAdding, kChanging };
 
-std::string_view SlotText(const ExtensionSlot& slot) {
-    return {slot.data(), slot.size()};
-}
-
-std::size_t SlotOffset(std::size_t index) {
-    return kExtensionTableOffset + kExtensionSlotSize * index;
-}
-
-// A main image that was loaded holds its config marker at offset 168 or later, so
-// all ten slots lie within its bytes, and its last index is 0 to 9.
-ExtensionTable TakeExtensionTable(const MainImage& main_image) {
-    ExtensionTable table;
-    table.count =
-        static_cast<std::size_t>(std::clamp(LastIndex(main_image), 0, kMaximumExtensions - 1)) + 1;
-    for (std::size_t i = 0; i < table.count; ++i) {
-        std::copy_n(main_image.bytes.data() + SlotOffset(i), kExtensionSlotSize,
-                    table.slots[i].begin());
-    }
-    return table;
-}
-
-void StoreExtensionTable(MainImage& main_image, const ExtensionTable& table) {
-    for (std::size_t i = 0; i < table.count; ++i) {
-        std::copy_n(table.slots[i].begin(), kExtensionSlotSize,
-                    main_image.bytes.data() + SlotOffset(i));
-    }
-    main_image.bytes[kLastIndexOffset] = static_cast<std::uint8_t>(table.count - 1);
-}
-
-// KEL's own rule: every code from lower-case a up loses 0x20, which turns the
-// small letters into capitals and changes a few other characters as well.
-char StoredExtensionCharacter(char typed) {
-    const auto code = static_cast<unsigned char>(typed);
-    return code >= 0x61 ? static_cast<char>(code - 0x20) : typed;
-}
-
-std::size_t FindExtension(Console& console, const ExtensionTable& table, std::string_view word) {
+// Asks until the extension named is in the table; gives it and the index of its first slot.
+int FindExtension(Console& console, const InstallationState& state, std::string_view word,
+                  ExtensionSlot& extension) {
     WriteLine(console, std::string("Give the extension you want to ").append(word));
     for (;;) {
-        ExtensionSlot wanted{};
-        ReadExtension(console, wanted);
-        for (std::size_t i = 0; i < table.count; ++i) {
-            if (table.slots[i] == wanted) {
-                return i;
-            }
+        ReadExtension(console, extension);
+        const EditRefusal missing = MissingExtensionRefusal(state, extension);
+        if (!Refused(missing)) {
+            return FindArchiverExtension(state, extension);
         }
-        WriteLine(console, "not present, try again");
+        WriteLine(console, missing.message);
     }
 }
 
@@ -159,37 +115,34 @@ void EditArchiverEntry(Console& console, const DosView& view, ArchiverEntry& ent
     ReadCommandTemplate(console, view, entry.third_command, empty_answer);
 }
 
-// Gives a notice for the next menu when nothing could be added.
-std::string AddExtension(Console& console, const DosView& view, ExtensionTable& table,
-                         ArchiverEntries& entries) {
-    if (table.count == kMaximumExtensions) {
-        return "Ten extensions are present, no more can be added";
+// Each gives a notice for the next menu when the table refused the change.
+std::string AddExtension(Console& console, const DosView& view, InstallationState& state) {
+    if (const EditRefusal full = AddingArchiverEntryRefusal(state); Refused(full)) {
+        return full.message;
     }
-    const std::size_t added = table.count++;
     WriteLine(console, "Give the extension you want to add");
-    ReadExtension(console, table.slots[added]);
-    EditArchiverEntry(console, view, entries[added], table.slots[added], EntryEdit::kAdding);
-    return {};
+    ExtensionSlot extension{};
+    ReadExtension(console, extension);
+    ArchiverEntry entry;
+    EditArchiverEntry(console, view, entry, extension, EntryEdit::kAdding);
+    return AddArchiverEntry(state, extension, entry).message;
 }
 
-void ChangeExtension(Console& console, const DosView& view, const ExtensionTable& table,
-                     ArchiverEntries& entries) {
-    const std::size_t index = FindExtension(console, table, "change");
-    EditArchiverEntry(console, view, entries[index], table.slots[index], EntryEdit::kChanging);
+std::string ChangeExtension(Console& console, const DosView& view, InstallationState& state) {
+    ExtensionSlot extension{};
+    const int index = FindExtension(console, state, "change", extension);
+    ArchiverEntry entry = state.archiver_entries[static_cast<std::size_t>(index)];
+    EditArchiverEntry(console, view, entry, extension, EntryEdit::kChanging);
+    return ChangeArchiverEntry(state, extension, entry).message;
 }
 
-// Gives a notice for the next menu when nothing could be deleted.
-std::string DeleteExtension(Console& console, ExtensionTable& table, ArchiverEntries& entries) {
-    if (table.count == 1) {
-        return "Only one extension is left, it cannot be deleted";
+std::string DeleteExtension(Console& console, InstallationState& state) {
+    if (const EditRefusal last = DeletingArchiverEntryRefusal(state); Refused(last)) {
+        return last.message;
     }
-    const std::size_t deleted = FindExtension(console, table, "delete");
-    --table.count;
-    for (std::size_t i = deleted; i < table.count; ++i) {
-        entries[i] = entries[i + 1];
-        table.slots[i] = table.slots[i + 1];
-    }
-    return {};
+    ExtensionSlot extension{};
+    FindExtension(console, state, "delete", extension);
+    return DeleteArchiverEntry(state, extension).message;
 }
 
 // The notice stands after the cleared menu, so that it stays on the screen until
@@ -198,8 +151,8 @@ void ShowMenu(Console& console, const ExtensionTable& table, const std::string& 
     ClearWindow(console);
     WriteLine(console);
     WriteLine(console, "Current extensions are:");
-    for (std::size_t i = 0; i < table.count; ++i) {
-        WriteLine(console, SlotText(table.slots[i]));
+    for (int index = 0; index <= table.last_index; ++index) {
+        WriteLine(console, SlotText(table.slots[static_cast<std::size_t>(index)]));
     }
     WriteLine(console);
     WriteLine(console, "Add an extension");
@@ -217,38 +170,33 @@ void ShowMenu(Console& console, const ExtensionTable& table, const std::string& 
 }  // namespace
 
 void ArchiverTableDialogue(Console& console, const DosView& view, InstallationState& state) {
-    ExtensionTable table = TakeExtensionTable(state.main_image);
     std::string notice;
     for (;;) {
-        ShowMenu(console, table, notice);
+        ShowMenu(console, state.extension_table, notice);
         notice.clear();
         const std::string answer = ReadLine(console, kLetterAnswerCapacity);
         const char choice = answer.empty() ? '\0' : UpperCaseLetter(answer[0]);
         if (choice == 'M') {
-            break;
+            return;
         }
         if (choice == 'A') {
-            notice = AddExtension(console, view, table, state.archiver_entries);
+            notice = AddExtension(console, view, state);
         } else if (choice == 'C') {
-            ChangeExtension(console, view, table, state.archiver_entries);
+            notice = ChangeExtension(console, view, state);
         } else if (choice == 'D') {
-            notice = DeleteExtension(console, table, state.archiver_entries);
+            notice = DeleteExtension(console, state);
         }
     }
-    StoreExtensionTable(state.main_image, table);
 }
 
 // A short answer is padded with blanks, so that the same answer always gives the
 // same four bytes.
 void ReadExtension(Console& console, ExtensionSlot& slot) {
-    std::string answer = ReadLine(console, kLineCapacity);
-    while (answer.size() > kExtensionLength) {
-        WriteLine(console, "not a correct ext. Try again");
-        answer = ReadLine(console, kLineCapacity);
+    for (;;) {
+        const EditRefusal refusal = ExtensionFromText(ReadLine(console, kLineCapacity), slot);
+        if (!Refused(refusal)) {
+            return;
+        }
+        WriteLine(console, refusal.message);
     }
-    answer.resize(kExtensionLength, ' ');
-    for (std::size_t i = 0; i < kExtensionLength; ++i) {
-        slot[i] = StoredExtensionCharacter(answer[i]);
-    }
-    slot[kExtensionLength] = ' ';
 }

@@ -1,14 +1,9 @@
 #pragma once
 
-#include <array>
-
 #include "install/installation_state.h"
 #include "install/main_image.h"
 #include "platform/dos/dos_view.h"
 #include "platform/screen/console.h"
-
-// Three characters and a blank, as the main image keeps an extension.
-using ExtensionSlot = std::array<char, kExtensionSlotSize>;
 
 void ArchiverTableDialogue(Console& console, const DosView& view, InstallationState& state);
 

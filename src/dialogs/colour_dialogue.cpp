@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "install/installation_edits.h"
+#include "install/setting_words.h"
 #include "platform/bounded_text.h"
 
 namespace {
@@ -87,28 +89,28 @@ std::optional<std::int32_t> ParseColourNumber(std::string_view line) {
     return static_cast<std::int32_t>(bits);
 }
 
-void PromptColourValue(Console& console, std::uint8_t& entry) {
+std::uint8_t PromptColourValue(Console& console, std::uint8_t current) {
     WriteText(console, " [");
-    WriteNumber(console, entry, 0);
+    WriteNumber(console, current, 0);
     WriteText(console, "] :");
     FlushOutput(console);
     for (;;) {
         const std::string line = ReadLine(console, kLineCapacity);
         if (line.empty()) {
-            return;
+            return current;
         }
         const std::optional<std::int32_t> value = ParseColourNumber(line);
         if (value) {
-            entry = static_cast<std::uint8_t>(static_cast<std::uint32_t>(*value) & 0xFF);
-            return;
+            return static_cast<std::uint8_t>(static_cast<std::uint32_t>(*value) & 0xFF);
         }
     }
 }
 
 void ColourDialogue(Console& console, InstallationState& state) {
     WriteColourChart(console);
-    for (std::size_t index = 0; index < kColourCount; ++index) {
-        WriteText(console, std::string(kColourPromptStart).append(kColourEntryNames[index]));
-        PromptColourValue(console, state.main_image.bytes.at(kColourTableOffset + index));
+    for (std::size_t entry = 0; entry < kColourCount; ++entry) {
+        WriteText(console, std::string(kColourPromptStart).append(kColourEntryNames[entry]));
+        SetColour(state, entry,
+                  PromptColourValue(console, ColourAttribute(state.main_image, entry)));
     }
 }

@@ -13,7 +13,3 @@ void ReadCommandTemplate(Console& console, const DosView& view, std::string& com
                          EmptyAnswer empty_answer);
 // Writes the template with its codes shown as the words, and a line end.
 void ShowCommandTemplate(Console& console, const std::string& command_template);
-
-// The two translations, without the console.
-std::string EncodeKeywords(std::string command);
-std::string DecodePlaceholders(const std::string& command_template);

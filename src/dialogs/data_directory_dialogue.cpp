@@ -3,22 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "install/launcher_image.h"
+#include "install/installation_edits.h"
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_text.h"
 
 namespace {
-
-// The data directory that an accepted answer gives, judged before the test changes
-// into it. A full path and a drive alone are kept as typed; any other answer (NEW,
-// ..\KEL, C:KEL, \KEL) becomes the full path it names from the current directory,
-// since the launcher and the directory slot must name a full path.
-std::string StoredDirectory(const DosView& view, const std::string& answer) {
-    const bool names_drive = answer.size() >= 2 && IsAsciiLetter(answer[0]) && answer[1] == ':';
-    const bool full_path = names_drive && answer.size() >= 3 && answer[2] == '\\';
-    const bool drive_alone = names_drive && answer.size() == 2;
-    return WithTrailingBackslash(full_path || drive_alone ? answer : ExpandPath(view, answer));
-}
 
 void WritePathPrompt(Console& console, const std::string& shown) {
     WriteText(console, "Give new path of KEL [");
@@ -60,8 +49,17 @@ bool AcceptDirectory(Console& console, DosView& view, const std::string& answer)
 
 }  // namespace
 
+// A full path and a drive alone are kept as typed; any other answer (NEW, ..\KEL, C:KEL,
+// \KEL) becomes the full path it names from the current directory, since the launcher and
+// the directory slot must name a full path.
+std::string StoredDataDirectory(const DosView& view, const std::string& answer) {
+    const bool names_drive = answer.size() >= 2 && IsAsciiLetter(answer[0]) && answer[1] == ':';
+    const bool full_path = names_drive && answer.size() >= 3 && answer[2] == '\\';
+    const bool drive_alone = names_drive && answer.size() == 2;
+    return WithTrailingBackslash(full_path || drive_alone ? answer : ExpandPath(view, answer));
+}
+
 void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& state) {
-    state.previous_data_directory = state.data_directory;
     const std::string shown = WithoutTrailingBackslash(state.data_directory);
     WriteText(console, "Current dirctory of kel is: ");
     WriteText(console, shown);
@@ -73,14 +71,12 @@ void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& s
         if (answer.empty()) {
             answer = shown;
         }
-        const std::string stored = StoredDirectory(view, answer);
-        if (std::string too_long = DataDirectoryTooLong(stored); !too_long.empty()) {
-            too_long[0] = UpperCaseLetter(too_long[0]);
-            WriteLine(console, too_long);
+        const std::string stored = StoredDataDirectory(view, answer);
+        if (const EditRefusal too_long = DataDirectoryRefusal(stored); Refused(too_long)) {
+            WriteLine(console, too_long.message);
             continue;
         }
-        if (AcceptDirectory(console, view, answer)) {
-            state.data_directory = stored;
+        if (AcceptDirectory(console, view, answer) && !Refused(SetDataDirectory(state, stored))) {
             return;
         }
     }

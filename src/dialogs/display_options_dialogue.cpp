@@ -3,15 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "install/installation_edits.h"
 #include "install/launcher_image.h"
+#include "install/setting_words.h"
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_text.h"
 
 namespace {
 
-constexpr const char* kCurrentSortLines[kSortOrderCount] = {
-    "sort by: name", "sort by: extension", "sort by: size", "sort by: time", "don't sort",
-};
 constexpr const char* kSortMenuLines[kSortOrderCount] = {
     "0: sort by name", "1: sort by extension", "2: sort by size",
     "3: sort by time", "4: don't sort",
@@ -134,20 +133,6 @@ void AskQuestions(Console& console, DisplayOptionsChoice& choice) {
 
 }  // namespace
 
-std::vector<std::string_view> CurrentSettingsLines(const DisplayOptionsChoice& choice) {
-    std::vector<std::string_view> lines;
-    if (choice.sort_order < kSortOrderCount) {
-        lines.push_back(kCurrentSortLines[choice.sort_order]);
-    }
-    lines.push_back(choice.four_columns ? "4-column display" : "2-column display");
-    lines.push_back(choice.show_hidden ? "Display hidden files" : "Don't display hidden files");
-    lines.push_back(choice.show_time ? "Show time when in 2-column mode"
-                                     : "Show attributes when in 2-column mode");
-    lines.push_back(choice.not_preserved ? "Directory on start-up is not preserved"
-                                         : "Directory on start-up is preserved");
-    return lines;
-}
-
 // Every visit starts from the byte loaded from KEL.COM, not from what an earlier
 // visit composed.
 void DisplayOptionsDialogue(Console& console, InstallationState& state) {
@@ -157,10 +142,9 @@ void DisplayOptionsDialogue(Console& console, InstallationState& state) {
     WriteLine(console);
     WriteLine(console, "Current settings are:");
     WriteLine(console);
-    state.working_display_options = DisplayOptionsByte(state.launcher);
-    DisplayOptionsChoice choice = DecodeDisplayOptions(state.working_display_options);
+    DisplayOptionsChoice choice = DecodeDisplayOptions(DisplayOptionsByte(state.launcher));
     WriteCurrentSettings(console, choice);
     WriteSortMenu(console);
     AskQuestions(console, choice);
-    state.working_display_options = ComposeDisplayOptions(choice);
+    SetDisplayOptions(state, ComposeDisplayOptions(choice));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogs/program_command_prompt.h"
+#include "install/installation_edits.h"
 #include "platform/bounded_text.h"
 
 namespace {
@@ -27,5 +28,5 @@ void EditorProgramDialogue(Console& console, const DosView& view, InstallationSt
     if (answer.empty()) {
         return;
     }
-    StoreEditorSlot(state.main_image, answer);
+    SetEditorCommand(state, answer);
 }

@@ -35,22 +35,28 @@ std::string FindProgram(const DosView& view, const std::string& program_name) {
 
 }  // namespace
 
+std::string FindProgramCommand(const DosView& view, const std::string& line) {
+    const std::size_t split = line.find(' ');
+    const std::string program_name = UpperCaseAscii(line.substr(0, split));
+    const std::string arguments =
+        split == std::string::npos ? std::string() : line.substr(split + 1);
+    const std::string found = FindProgram(view, program_name);
+    if (found.empty()) {
+        return {};
+    }
+    return Bounded(ExpandPath(view, found) + " " + arguments, kLineCapacity);
+}
+
 std::string ReadProgramCommand(Console& console, const DosView& view) {
     for (;;) {
         const std::string line = ReadLine(console, kLineCapacity);
         if (line.empty()) {
             return {};
         }
-        const std::size_t split = line.find(' ');
-        const std::string program_name = UpperCaseAscii(line.substr(0, split));
-        const std::string arguments =
-            split == std::string::npos ? std::string() : line.substr(split + 1);
-
-        const std::string found = FindProgram(view, program_name);
-        if (found.empty()) {
-            WriteLine(console, "Program not found, try again");
-            continue;
+        const std::string command = FindProgramCommand(view, line);
+        if (!command.empty()) {
+            return command;
         }
-        return Bounded(ExpandPath(view, found) + " " + arguments, kLineCapacity);
+        WriteLine(console, "Program not found, try again");
     }
 }

@@ -9,3 +9,7 @@
 // current directory and PATH; gives the full path, one blank and the arguments,
 // or empty text for an empty line.
 std::string ReadProgramCommand(Console& console, const DosView& view);
+
+// The same without the console, for one typed line: the program command, or empty text
+// when no program of that name is found.
+std::string FindProgramCommand(const DosView& view, const std::string& line);

@@ -6,7 +6,6 @@
 
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_file_images.h"
-#include "platform/dos/dos_file_set.h"
 
 namespace {
 
@@ -49,9 +48,4 @@ FileToWrite ArchiverEntriesFile(const std::string& path, const ArchiverEntries& 
         lines.push_back(entry.third_command);
     }
     return TextLinesFile(path, lines);
-}
-
-IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
-                              const ArchiverEntries& entries, int last_index) {
-    return WriteFilesTogether(view, {ArchiverEntriesFile(path, entries, last_index)}).failure;
 }

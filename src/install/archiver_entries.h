@@ -32,5 +32,3 @@ LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int
 // Three lines for each extension 0 to last_index, as a file of a set written together.
 FileToWrite ArchiverEntriesFile(const std::string& path, const ArchiverEntries& entries,
                                 int last_index);
-IoFailure SaveArchiverEntries(DosView& view, const std::string& path,
-                              const ArchiverEntries& entries, int last_index);

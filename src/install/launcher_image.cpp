@@ -7,7 +7,6 @@
 #include "install/whole_image.h"
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_file_images.h"
-#include "platform/dos/dos_file_set.h"
 
 namespace {
 
@@ -138,8 +137,4 @@ std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice) {
 
 FileToWrite LauncherImageFile(const std::string& path, LauncherImage launcher) {
     return ByteImageFile(path, std::move(launcher.bytes));
-}
-
-IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher) {
-    return WriteFilesTogether(view, {LauncherImageFile(path, launcher)}).failure;
 }

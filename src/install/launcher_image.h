@@ -70,4 +70,3 @@ std::uint8_t ComposeDisplayOptions(const DisplayOptionsChoice& choice);
 
 // The launcher image as a file of a set written together.
 FileToWrite LauncherImageFile(const std::string& path, LauncherImage launcher);
-IoFailure SaveLauncherImage(DosView& view, const std::string& path, const LauncherImage& launcher);

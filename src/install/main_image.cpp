@@ -7,7 +7,6 @@
 #include "install/whole_image.h"
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_file_images.h"
-#include "platform/dos/dos_file_set.h"
 
 namespace {
 
@@ -35,6 +34,18 @@ void StoreSlotText(MainImage& main_image, int slot_offset, const std::string& te
     const auto first = main_image.bytes.begin() + main_image.settings_block + slot_offset;
     const auto end = std::copy(stored.begin(), stored.end(), first);
     std::fill(end, first + kSlotSize, 0);
+}
+
+// The offset of extension slot index, or npos for a slot that the image does not hold.
+std::size_t ExtensionSlotOffset(const MainImage& main_image, int index) {
+    if (index < 0 || index >= kMaximumExtensions) {
+        return std::string::npos;
+    }
+    const auto first = static_cast<std::size_t>(kExtensionTableOffset + kExtensionSlotSize * index);
+    if (first + kExtensionSlotSize > main_image.bytes.size()) {
+        return std::string::npos;
+    }
+    return first;
 }
 
 std::string CheckExtensionTable(const std::vector<std::uint8_t>& bytes) {
@@ -105,17 +116,49 @@ int LastIndex(const MainImage& main_image) {
     return main_image.bytes[kLastIndexOffset];
 }
 
+std::uint8_t ColourAttribute(const MainImage& main_image, std::size_t entry) {
+    const std::size_t offset = kColourTableOffset + entry;
+    return entry < kColourCount && offset < main_image.bytes.size() ? main_image.bytes[offset] : 0;
+}
+
+void StoreColourAttribute(MainImage& main_image, std::size_t entry, std::uint8_t attribute) {
+    const std::size_t offset = kColourTableOffset + entry;
+    if (entry < kColourCount && offset < main_image.bytes.size()) {
+        main_image.bytes[offset] = attribute;
+    }
+}
+
 std::string ExtensionSlotText(const MainImage& main_image, int index) {
-    if (index < 0 || index >= kMaximumExtensions) {
+    const std::size_t first = ExtensionSlotOffset(main_image, index);
+    if (first == std::string::npos) {
         return "";
     }
-    const auto first = static_cast<std::size_t>(kExtensionTableOffset + kExtensionSlotSize * index);
-    const auto size = static_cast<std::size_t>(kExtensionSlotSize);
-    if (first + size > main_image.bytes.size()) {
-        return "";
+    const auto slot = main_image.bytes.begin() + static_cast<long>(first);
+    return std::string(slot, slot + kExtensionSlotSize);
+}
+
+ExtensionTable TakeExtensionTable(const MainImage& main_image) {
+    ExtensionTable table;
+    table.last_index = std::clamp(LastIndex(main_image), 0, kMaximumExtensions - 1);
+    for (int index = 0; index <= table.last_index; ++index) {
+        ExtensionSlotText(main_image, index)
+            .copy(table.slots[static_cast<std::size_t>(index)].data(), kExtensionSlotSize);
     }
-    return std::string(main_image.bytes.begin() + static_cast<long>(first),
-                       main_image.bytes.begin() + static_cast<long>(first + size));
+    return table;
+}
+
+void StoreExtensionTable(MainImage& main_image, const ExtensionTable& table) {
+    if (table.last_index < 0 || table.last_index >= kMaximumExtensions ||
+        ExtensionSlotOffset(main_image, table.last_index) == std::string::npos) {
+        return;
+    }
+    for (int index = 0; index <= table.last_index; ++index) {
+        const ExtensionSlot& slot = table.slots[static_cast<std::size_t>(index)];
+        std::copy(
+            slot.begin(), slot.end(),
+            main_image.bytes.begin() + static_cast<long>(ExtensionSlotOffset(main_image, index)));
+    }
+    main_image.bytes[kLastIndexOffset] = static_cast<std::uint8_t>(table.last_index);
 }
 
 std::string EditorText(const MainImage& main_image) {
@@ -142,8 +185,4 @@ FileToWrite MainImageFile(const std::string& path, MainImage main_image) {
     // file takes its place without it.
     file.clears_read_only = true;
     return file;
-}
-
-IoFailure SaveMainImage(DosView& view, const std::string& path, const MainImage& main_image) {
-    return WriteFilesTogether(view, {MainImageFile(path, main_image)}).failure;
 }

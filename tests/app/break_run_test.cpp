@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "support/host_skips.h"
 #include "support/installation_fixture.h"
 #include "support/kelconf_session.h"
 #include "support/tmux_session.h"
@@ -196,6 +197,8 @@ std::vector<Prompt> EveryPrompt() {
 }
 
 TEST(BreakRun, TheBreakKeyAtEveryPromptEndsWith255AndWritesNothing) {
+    SKIP_FOR_WINDOWS_PROGRAM(
+        "wine gives a program on pipes no console, so SIGINT is no Ctrl-C to it");
     for (const Prompt& prompt : EveryPrompt()) {
         SCOPED_TRACE(prompt.name);
         BreakInstallation installation;

@@ -8,6 +8,7 @@
 
 #include "demo_installation.h"
 #include "install/main_image.h"
+#include "support/host_skips.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
@@ -169,6 +170,8 @@ class FolderMirror {
 // The files written through D: are the old ones seen through C:, though the host gives
 // them other device numbers: nothing of what was just written may be erased.
 TEST(DataDirectoryRun, MovingOntoAMirrorOfTheSameFolderKeepsEveryFile) {
+    SKIP_FOR_WINDOWS_PROGRAM(
+        "the mirror is a FUSE mount of the POSIX host, and the notes name its paths");
     Installation installation;
     const FolderMirror mirror(installation.drive.Root('C'));
     if (!mirror.mounted()) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/host_skips.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -56,6 +57,7 @@ TEST_F(DefaultConfigSearch, TriesThePlacesInOrderAndNewestVersionsFirst) {
 }
 
 TEST_F(DefaultConfigSearch, ConfigHomeFallsBackToDotConfigAndNoHomeLeavesTheWorkingDirectory) {
+    SKIP_ON_WINDOWS_HOST("the places searched are POSIX paths");
     Touch(base_ / "home/.config/dosbox/dosbox-staging.conf");
     Touch(base_ / "xdg/dosbox/dosbox-staging.conf");
     Touch(base_ / "work/dosbox-x.conf");
@@ -74,6 +76,7 @@ TEST_F(DefaultConfigSearch, ConfigHomeFallsBackToDotConfigAndNoHomeLeavesTheWork
 }
 
 TEST_F(DefaultConfigSearch, ShowsThePlacesWithTheirPatterns) {
+    SKIP_ON_WINDOWS_HOST("the places searched are POSIX paths");
     const std::string home = places_.home;
     const std::string xdg = places_.config_home;
     EXPECT_EQ(DefaultConfigPlaces(places_),

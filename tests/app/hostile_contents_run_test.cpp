@@ -9,6 +9,7 @@
 
 #include "demo_installation.h"
 #include "platform/cp437.h"
+#include "support/host_skips.h"
 #include "support/installation_fixture.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
@@ -242,6 +243,7 @@ bool ShowsRows(const std::string& screen, const std::vector<std::string>& rows) 
 }
 
 TEST(HostileContentsRun, ATerminalShowsTheGlyphsAndKeepsItsState) {
+    SKIP_FOR_WINDOWS_PROGRAM("checks the state of a POSIX terminal");
     DemoOptions plain_launcher;
     plain_launcher.data_directory = "C:\\ELSEWHERE\\";
     const TerminalRun plain =

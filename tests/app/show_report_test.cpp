@@ -7,6 +7,7 @@
 
 #include "app/show_report_json.h"
 #include "app/show_report_text.h"
+#include "support/host_skips.h"
 #include "support/installation_fixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ struct ShownDemo {
         EXPECT_EQ(ChangeDirectory(drive.view(), "C:\\KEL"), 0);
     }
 
-    ShowGathering Gather() const {
+    ShowGathering Gather() {
         return GatherShowReport(options, drive.view());
     }
 
@@ -44,6 +45,7 @@ std::string WithRoot(const ShownDemo& demo, std::string text) {
 }
 
 TEST(ShowReportText, ShowsEveryPartOfTheDemoInstallation) {
+    SKIP_ON_WINDOWS_HOST("the report shows POSIX host paths");
     ShownDemo demo;
     demo.drive.view().path_variable = "C:\\TOOLS;C:\\KEL";
     const ShowGathering gathering = demo.Gather();
@@ -118,6 +120,7 @@ TEST(ShowReportText, ASortOrderWithoutMeaningIsNamedByItsNumber) {
 }
 
 TEST(ShowReportJson, HoldsEveryKeyOfTheDemoInstallation) {
+    SKIP_ON_WINDOWS_HOST("the report shows POSIX host paths");
     ShownDemo demo;
     const ShowGathering gathering = demo.Gather();
     ASSERT_TRUE(gathering.found) << gathering.message;

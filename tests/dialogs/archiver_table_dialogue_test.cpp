@@ -27,6 +27,7 @@ InstallationState DemoState(const std::vector<std::string>& extensions) {
     InstallationState state;
     state.main_image.bytes = MakeDemoMainImage(options);
     state.main_image.settings_block = options.settings_block;
+    state.extension_table = TakeExtensionTable(state.main_image);
     for (std::size_t i = 0; i < extensions.size(); ++i) {
         state.archiver_entries[i] = i == 0 ? kFileListEntry : kAddingEntry;
     }
@@ -38,13 +39,19 @@ std::size_t SlotOffset(std::size_t index) {
 }
 
 std::vector<std::string> ListedSlots(const InstallationState& state) {
-    const auto& bytes = state.main_image.bytes;
     std::vector<std::string> slots;
-    for (std::size_t i = 0; i <= bytes[kLastIndexOffset]; ++i) {
-        const std::uint8_t* const slot = bytes.data() + SlotOffset(i);
-        slots.emplace_back(slot, slot + kExtensionSlotSize);
+    for (int i = 0; i <= state.extension_table.last_index; ++i) {
+        const ExtensionSlot& slot = state.extension_table.slots[static_cast<std::size_t>(i)];
+        slots.emplace_back(slot.begin(), slot.end());
     }
     return slots;
+}
+
+// The main image as saving writes it, with the table stored into it.
+std::vector<std::uint8_t> StoredImage(const InstallationState& state) {
+    MainImage stored = state.main_image;
+    StoreExtensionTable(stored, state.extension_table);
+    return stored.bytes;
 }
 
 std::string Menu(const std::vector<std::string>& slots, const std::string& notice = "") {
@@ -247,20 +254,20 @@ TEST_F(ArchiverTableDialogueTest, DeletesAnExtensionAndMovesTheLaterOnesDown) {
         for (std::size_t i = 0; i < 3; ++i) {
             state.archiver_entries[i].extract_command = "X" + std::to_string(i);
         }
-        const std::vector<std::uint8_t> before = state.main_image.bytes;
+        const std::vector<std::uint8_t> before = StoredImage(state);
         Run(state, c.typed);
 
         EXPECT_EQ(ListedSlots(state), c.slots);
         for (std::size_t i = 0; i < c.extract_commands.size(); ++i) {
             EXPECT_EQ(state.archiver_entries[i].extract_command, c.extract_commands[i]);
         }
-        // Only the last index and the slots in use are written back.
+        // Only the last index and the slots in use are stored.
         std::vector<std::uint8_t> expected = before;
         expected[kLastIndexOffset] = 1;
         for (std::size_t i = 0; i < c.slots.size(); ++i) {
             std::copy(c.slots[i].begin(), c.slots[i].end(), expected.data() + SlotOffset(i));
         }
-        EXPECT_EQ(state.main_image.bytes, expected);
+        EXPECT_EQ(StoredImage(state), expected);
     }
 }
 
@@ -297,11 +304,11 @@ TEST_F(ArchiverTableDialogueTest, ADuplicateExtensionIsAddedAndTheFirstIsFoundFi
 
 TEST_F(ArchiverTableDialogueTest, OnlyTheFirstCharacterOfAMenuAnswerCounts) {
     InstallationState state = DemoState({"ZIP", "ARJ"});
-    const std::vector<std::uint8_t> before = state.main_image.bytes;
+    const std::vector<std::uint8_t> before = StoredImage(state);
     const std::string menu = Menu({"ZIP ", "ARJ "});
     EXPECT_EQ(Run(state, "\nx\n1\nmain\n"),
               menu + "\n" + menu + "x\n" + menu + "1\n" + menu + "main\n");
-    EXPECT_EQ(state.main_image.bytes, before);
+    EXPECT_EQ(StoredImage(state), before);
 
     Run(state, "Add\ntar\nunpack x\n\npack a\npack a -r\nMAIN\n");
     EXPECT_EQ(ListedSlots(state), (std::vector<std::string>{"ZIP ", "ARJ ", "TAR "}));
@@ -311,20 +318,20 @@ TEST_F(ArchiverTableDialogueTest, KeepsBetweenOneAndTenExtensions) {
     const std::vector<std::string> ten = {"ZIP", "ARJ", "LZH", "RAR", "TAR",
                                           "ARC", "ZOO", "PAK", "CAB", "GZ"};
     InstallationState full = DemoState(ten);
-    const std::vector<std::uint8_t> full_image = full.main_image.bytes;
+    const std::vector<std::uint8_t> full_image = StoredImage(full);
     const std::vector<std::string> ten_slots = ListedSlots(full);
     EXPECT_EQ(Run(full, "a\nm\n"),
               Menu(ten_slots) + "a\n" +
                   Menu(ten_slots, "Ten extensions are present, no more can be added") + "m\n");
-    EXPECT_EQ(full.main_image.bytes, full_image);
+    EXPECT_EQ(StoredImage(full), full_image);
     EXPECT_EQ(full.archiver_entries[9], kAddingEntry);
 
     InstallationState single = DemoState({"ZIP"});
-    const std::vector<std::uint8_t> single_image = single.main_image.bytes;
+    const std::vector<std::uint8_t> single_image = StoredImage(single);
     EXPECT_EQ(Run(single, "d\nm\n"),
               Menu({"ZIP "}) + "d\n" +
                   Menu({"ZIP "}, "Only one extension is left, it cannot be deleted") + "m\n");
-    EXPECT_EQ(single.main_image.bytes, single_image);
+    EXPECT_EQ(StoredImage(single), single_image);
     EXPECT_EQ(single.archiver_entries[0], kFileListEntry);
 }
 

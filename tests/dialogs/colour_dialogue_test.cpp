@@ -126,19 +126,14 @@ TEST(PromptColourValue, StoresTheLowEightBitsOrKeepsTheValueOnAnEmptyLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         TypedConsole typed(c.typed);
-        std::uint8_t entry = 7;
-        PromptColourValue(typed.console, entry);
-        EXPECT_EQ(entry, c.stored);
+        EXPECT_EQ(PromptColourValue(typed.console, 7), c.stored);
     }
 }
 
 TEST(PromptColourValue, ReadsRefusedLinesAgainWithoutAMessageOrAnotherPrompt) {
     TypedConsole typed(" \n12 \n2147483648\n-2147483648\n$100000000\n- 5\n0x10\n44\n99\n");
-    std::uint8_t entry = 7;
     WriteText(typed.console, "Enter the color of the normal text");
-    PromptColourValue(typed.console, entry);
-
-    EXPECT_EQ(entry, 44);
+    EXPECT_EQ(PromptColourValue(typed.console, 7), 44);
     // The first refused line is a single blank, echoed after the colon.
     EXPECT_EQ(typed.Transcript(),
               "Enter the color of the normal text [7] : \n"
@@ -154,9 +149,8 @@ $100000000
 
 TEST(PromptColourValue, LeavesTheCursorRightAfterTheColon) {
     TypedConsole typed("12\n");
-    std::uint8_t entry = 7;
     WriteText(typed.console, "Enter the color of the normal text");
-    PromptColourValue(typed.console, entry);
+    EXPECT_EQ(PromptColourValue(typed.console, 7), 12);
 
     // The typed answer is echoed where the cursor stood.
     EXPECT_EQ(ScreenRowText(typed.console, 1).substr(0, 42),

@@ -82,13 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(ParseColourNumber(text) == ExpectedNumber(text));
 
     TypedConsole typed(text);
-    std::uint8_t colour = kStartingColour;
     std::optional<std::uint8_t> stored;
     try {
-        PromptColourValue(typed.console, colour);
-        stored = colour;
+        stored = PromptColourValue(typed.console, kStartingColour);
     } catch (const ProgramEnd& end) {
-        Require(end.exit_status == 255 && colour == kStartingColour);
+        Require(end.exit_status == 255);
     }
     Require(stored == ExpectedColour(text));
     Require(typed.Transcript().rfind(" [30] :", 0) == 0);

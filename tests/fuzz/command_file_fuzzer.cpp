@@ -8,6 +8,7 @@
 #include "fuzz_drive.h"
 #include "install/archiver_entries.h"
 #include "platform/bounded_text.h"
+#include "support/installation_saves.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/command_templates.h"
 #include "fuzz_drive.h"
 #include "install/archiver_entries.h"
+#include "install/setting_words.h"
 #include "platform/dos/dos_text.h"
 
 namespace {

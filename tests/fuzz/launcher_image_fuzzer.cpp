@@ -1,4 +1,4 @@
-// KEL.COM as found on the disk, any bytes: loaded on its own and through discovery,
+// KEL.COM as found on the disk, any bytes: loaded on its own and with the installation,
 // which looks for MAIN.KEL in the directory that the launcher's path slot names.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include "install/launcher_image.h"
 #include "installation_checks.h"
 #include "platform/bounded_text.h"
-#include "support/typed_console.h"
 
 namespace {
 
@@ -54,38 +53,38 @@ void CheckStoredPathSlot(LauncherImage launcher, const std::string& data_directo
     Require(found.launcher_directory == data_directory);
 }
 
-// Discovery stops on a damaged launcher with the damage named, and otherwise finds
-// the one installation on the drive, wherever the slot's directory leads.
-void CheckDiscovery(const DosView& view, const LoadResult& load, const LauncherImage& loaded,
-                    const std::vector<std::uint8_t>& input) {
-    TypedConsole typed("");
-    InstallationState state;
-    const Discovery discovery = DiscoverInstallation(typed.console, view, state);
-    const std::string transcript = typed.Transcript();
-    Require(!Failed(discovery.failure));
+// Loading the installation stops on a damaged launcher with the damage named, and
+// otherwise finds the one installation on the drive, wherever the slot's directory leads.
+void CheckInstallationLoad(DosView& view, const LoadResult& load, const LauncherImage& loaded,
+                           const std::vector<std::uint8_t>& input) {
+    const InstallationLoad installation = LoadInstallation(view);
+    const InstallationState& state = installation.state;
+    Require(!Failed(installation.failure));
     if (!load.damage.empty()) {
-        Require(discovery.outcome == DiscoveryOutcome::kStop);
-        Require(transcript == std::string(kLauncherPath) + " " + load.damage + "\n");
+        Require(installation.message ==
+                std::vector<std::string>{std::string(kLauncherPath) + " " + load.damage});
         return;
     }
     Require(state.launcher.bytes == input);
     Require(state.launcher.path_slot_position == loaded.path_slot_position);
-    if (discovery.outcome == DiscoveryOutcome::kStop) {
-        Require(!transcript.empty());
+    if (!Found(installation)) {
+        Require(!installation.message.empty());
         return;
     }
-    Require(transcript.empty());
-    Require(state.main_image_path.size() <= kPathCapacity);
-    Require(state.main_image_path == state.data_directory + std::string(kPathMarker));
-    Require(IsSameHostFile(view, state.main_image_path, kMainImagePath));
-    Require(IsSameHostFile(view, state.command_file_path, kCommandFilePath));
+    const std::string& main_image_path = FileOf(state, InstallationFileKind::kMainImage).dos_path;
+    const std::string& command_file_path =
+        FileOf(state, InstallationFileKind::kCommandFile).dos_path;
+    Require(main_image_path.size() <= kPathCapacity);
+    Require(main_image_path == state.data_directory + std::string(kPathMarker));
+    Require(IsSameHostFile(view, main_image_path, kMainImagePath));
+    Require(IsSameHostFile(view, command_file_path, kCommandFilePath));
     CheckStoredPathSlot(state.launcher, state.data_directory);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const DosView view = InstallationView();
+    static DosView view = InstallationView();
     const std::vector<std::uint8_t> input = InputBytes(data, size);
     FuzzDrive().WriteFile(kLauncherPath, input);
 
@@ -99,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Require(launcher.bytes.empty() && launcher.path_slot_position < 0);
     }
-    CheckDiscovery(view, load, launcher, input);
+    CheckInstallationLoad(view, load, launcher, input);
     return 0;
 }

@@ -1,4 +1,4 @@
-// MAIN.KEL as found on the disk, any bytes: loaded on its own and through discovery,
+// MAIN.KEL as found on the disk, any bytes: loaded on its own and with the installation,
 // then shown by the dialogues that read its tables, left without a change.
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +62,7 @@ void CheckStoredSlot(MainImage main_image, int slot_offset, const std::string& t
 // The archiver table left at once and eight empty colour answers change nothing.
 void CheckDialoguesKeep(const DosView& view, InstallationState& state) {
     const std::vector<std::uint8_t> before = state.main_image.bytes;
+    const ExtensionTable table = state.extension_table;
     TypedConsole typed("M\n\n\n\n\n\n\n\n\n");
     try {
         ArchiverTableDialogue(typed.console, view, state);
@@ -70,21 +71,23 @@ void CheckDialoguesKeep(const DosView& view, InstallationState& state) {
         Require(false);
     }
     Require(state.main_image.bytes == before);
+    Require(state.extension_table.last_index == table.last_index &&
+            state.extension_table.slots == table.slots);
 }
 
-void CheckDiscovery(const DosView& view, const LoadResult& load, const MainImage& loaded,
-                    const std::vector<std::uint8_t>& input) {
-    TypedConsole typed("");
-    InstallationState state;
-    const Discovery discovery = DiscoverInstallation(typed.console, view, state);
-    const std::string transcript = typed.Transcript();
+void CheckInstallationLoad(DosView& view, const LoadResult& load, const MainImage& loaded,
+                           const std::vector<std::uint8_t>& input) {
+    InstallationLoad installation = LoadInstallation(view);
+    Require(!Failed(installation.failure));
     if (!load.damage.empty()) {
-        Require(discovery.outcome == DiscoveryOutcome::kStop);
-        Require(transcript == std::string(kMainImagePath) + " " + load.damage + "\n");
+        Require(installation.message ==
+                std::vector<std::string>{std::string(kMainImagePath) + " " + load.damage});
         return;
     }
-    Require(discovery.outcome == DiscoveryOutcome::kFound && transcript.empty());
+    Require(Found(installation));
+    InstallationState& state = installation.state;
     Require(state.main_image.bytes == input);
+    Require(state.extension_table.last_index == LastIndex(state.main_image));
     Require(state.main_image.settings_block == loaded.settings_block);
     for (int i = LastIndex(state.main_image) + 1; i < kMaximumExtensions; ++i) {
         const ArchiverEntry& entry = state.archiver_entries[static_cast<std::size_t>(i)];
@@ -97,7 +100,7 @@ void CheckDiscovery(const DosView& view, const LoadResult& load, const MainImage
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const DosView view = InstallationView();
+    static DosView view = InstallationView();
     const std::vector<std::uint8_t> input = InputBytes(data, size);
     FuzzDrive().WriteFile(kMainImagePath, input);
 
@@ -112,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Require(main_image.bytes.empty() && main_image.settings_block < 0);
     }
-    CheckDiscovery(view, load, main_image, input);
+    CheckInstallationLoad(view, load, main_image, input);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo_installation.h"
+#include "support/installation_saves.h"
 #include "support/record_printers.h"
 #include "support/temp_drive.h"
 

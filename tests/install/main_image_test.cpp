@@ -7,6 +7,7 @@
 
 #include "demo_installation.h"
 #include "platform/dos/dos_file_images.h"
+#include "support/installation_saves.h"
 #include "support/temp_drive.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/dos/dos_file_images.h"
 #include "platform/dos/dos_view.h"
 #include "platform/host/host_files.h"
+#include "support/host_skips.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -83,6 +84,7 @@ TEST(ReadByteImage, ReadsPastTheLengthShownAtOpening) {
 // The failure names the file in full in DOS and host form (the host form only where its
 // folder exists) and says why, in the host's words or in kelconf's for its own refusals.
 TEST(ReadByteImage, FailsWithTheDosNumberWhereAndWhy) {
+    SKIP_ON_WINDOWS_HOST("expects the POSIX host's texts of its errors");
     TempDrive drive('C');
     drive.WriteFile("C:\\KEL\\LOCKED.COM", "x");
     MakeReadOnly(drive.Host("C:\\KEL\\LOCKED.COM"));  // refused even though tests run as root
@@ -214,6 +216,7 @@ TEST(WriteTextLines, EndsEachLineWithCarriageReturnLineFeed) {
 }
 
 TEST(WriteByteImage, ReplacesAFileUnderItsHostNameAndMode) {
+    SKIP_ON_WINDOWS_HOST("checks POSIX file modes");
     TempDrive drive('C');
     drive.WriteFile("C:\\Kel\\Main.Kel", "old contents");
     const fs::path host = drive.Host("C:\\Kel\\Main.Kel");
@@ -262,6 +265,7 @@ TEST(WriteByteImage, FailsWhereNoFileCanBe) {
 }
 
 TEST(WriteByteImage, WritesThroughASymbolicLink) {
+    SKIP_ON_WINDOWS_HOST("makes a POSIX symbolic link");
     TempDrive drive('C');
     drive.WriteFile("C:\\REAL\\TARGET.BIN", "old");
     fs::create_directories(drive.Host("C:\\KEL"));
@@ -274,6 +278,7 @@ TEST(WriteByteImage, WritesThroughASymbolicLink) {
 }
 
 TEST(WriteByteImage, ReadOnlyTargetBehindALinkIsRefused) {
+    SKIP_ON_WINDOWS_HOST("makes a POSIX symbolic link");
     TempDrive drive('C');
     drive.WriteFile("C:\\REAL.BIN", "old");
     MakeReadOnly(drive.Host("C:\\REAL.BIN"));

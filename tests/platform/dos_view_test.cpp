@@ -7,6 +7,7 @@
 
 #include "platform/dos/dos_file_images.h"
 #include "platform/host/host_files.h"
+#include "support/host_skips.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -258,6 +259,8 @@ TEST(DosNames, MatchInAnyCaseAndAnExactMatchWins) {
 // A host file KEL beside a folder kel: each use finds the entry of the kind it needs,
 // on the way to a file, at the end of a path and when changing directory.
 TEST(DosNames, AnEntryOfTheKindNeededWinsOverAnotherCase) {
+    SKIP_ON_WINDOWS_HOST(
+        "names that differ only in case stand apart in one folder on a POSIX host only");
     TempDrive drive('C');
     drive.WriteFile("C:\\KEL", "a file");
     drive.MakeFolder("C:\\kel");
@@ -304,6 +307,7 @@ TEST(EraseFile, RemovesFilesOnly) {
 }
 
 TEST(SetFileAttributes, OnlyReadOnlyReachesTheHostMode) {
+    SKIP_ON_WINDOWS_HOST("checks POSIX file modes");
     TempDrive drive('C');
     drive.WriteFile("C:\\MAIN.KEL", "x");
     const fs::path host = drive.Host("C:\\MAIN.KEL");
@@ -324,6 +328,7 @@ TEST(SetFileAttributes, OnlyReadOnlyReachesTheHostMode) {
 
 // A CD-ROM: everything that would change the drive is refused, reading is not.
 TEST(ReadOnlyDrive, RefusesEveryChangeWith5AndStillReads) {
+    SKIP_ON_WINDOWS_HOST("checks POSIX file modes");
     TempDrive drive('C');
     drive.AddDrive('D');
     drive.WriteFile("D:\\KEL\\KEL.COM", "old");

@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos_file_images.h"
 #include "platform/dos/dos_view.h"
+#include "support/host_skips.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -35,6 +36,7 @@ void MapTheSameFolderAsE(TempDrive& drive) {
 // was made on and through another drive on the same folder, whether listings are kept
 // or not.
 TEST(KeptFolderListings, EveryChangeThroughTheViewShowsAtOnce) {
+    SKIP_ON_WINDOWS_HOST("makes a POSIX symbolic link to a folder");
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "listings kept" : "listings read afresh");
         TempDrive drive('C');

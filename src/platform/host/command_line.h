@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-// The command line of a host program, taken apart as getopt_long does it: by getopt_long
-// itself on POSIX hosts (command_line_posix.cpp), and on Windows by a parser of the same
-// rules (command_line_win32.cpp), so that both hosts take and refuse the same options.
+// The command line of a host program, taken apart as GNU getopt_long does it. POSIX hosts
+// ask getopt_long itself (command_line_posix.cpp); Windows has no getopt_long, and takes
+// the same rules from our own parser (command_line.cpp), which every host builds, so that
+// both are checked against each other where getopt_long is there.
 
 enum class OptionValue { kNone, kRequired, kOptional };  // an optional value only as --name=value
 
@@ -33,6 +34,16 @@ struct ParsedCommandLine {
 };
 
 // "--name=value" and "--name value", unambiguous prefixes of the long names, short options,
-// and "--" ending the options. Parsing stops at the first wrong option.
+// and "--" ending the options; operands may stand between options. Parsing stops at the
+// first wrong option. The host's own parser: getopt_long where the host has it.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    const std::vector<OptionRule>& rules);
+
+// The same rules in our own code, on every host.
+ParsedCommandLine ParseCommandLineAsGetoptLong(const std::vector<std::string>& arguments,
+                                               const std::vector<OptionRule>& rules);
+
+// How the host's users write folders and set variables, for help texts and advice.
+enum class HostConventions { kPosix, kWindows };
+
+HostConventions ConventionsOfThisHost();

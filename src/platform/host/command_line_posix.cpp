@@ -117,3 +117,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     }
     return parsed;
 }
+
+HostConventions ConventionsOfThisHost() {
+    return HostConventions::kPosix;
+}

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/host/host_text_file.h"
@@ -9,15 +11,23 @@
 namespace {
 
 HostTextRead Failure(int error) {
-    return {false, {}, std::strerror(error)};
+    return {false, {}, std::strerror(error), HostTextRefusal::kNone};
 }
 
-}  // namespace
+HostTextRead Refusal(HostTextRefusal refusal) {
+    return {false, {}, {}, refusal};
+}
 
-HostTextRead ReadHostTextFile(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+HostTextRead ReadOpened(int descriptor, std::size_t max_bytes) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
         return Failure(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Refusal(HostTextRefusal::kNotRegular);
+    }
+    if (static_cast<std::uint64_t>(status.st_size) > max_bytes) {
+        return Refusal(HostTextRefusal::kTooLarge);
     }
     HostTextRead read;
     char buffer[4096];
@@ -27,16 +37,29 @@ HostTextRead ReadHostTextFile(const std::filesystem::path& path) {
             continue;
         }
         if (count < 0) {
-            const int error = errno;
-            ::close(descriptor);
-            return Failure(error);
+            return Failure(errno);
         }
         if (count == 0) {
             break;
         }
+        if (read.text.size() + static_cast<std::size_t>(count) > max_bytes) {
+            return Refusal(HostTextRefusal::kTooLarge);  // it grew while it was read
+        }
         read.text.append(buffer, static_cast<std::size_t>(count));
     }
-    ::close(descriptor);
     read.done = true;
+    return read;
+}
+
+}  // namespace
+
+HostTextRead ReadHostTextFile(const std::filesystem::path& path, std::size_t max_bytes) {
+    // O_NONBLOCK: a FIFO without a writer opens at once, to be refused.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        return Failure(errno);
+    }
+    HostTextRead read = ReadOpened(descriptor, max_bytes);
+    ::close(descriptor);
     return read;
 }
