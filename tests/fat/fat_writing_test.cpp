@@ -95,6 +95,22 @@ TEST(FatImageWrite, AFolderGrowsByClustersAndAFullRootRefusesBeforeAnyWrite) {
     SKIP_WITHOUT_TOOLS("mkfs.fat", "mcopy", "fsck.fat");
     ScratchFolder scratch;
     const TestImage image = MakeInstalledImage(ImageKind::kFloppy, scratch.path());
+    // The free clusters that the folder grows into hold the bytes of a file removed, and
+    // of a folder removed whose sectors the engine read.
+    PutFile(image, "\\OLD.DAT", PatternBytes(40000, 7));
+    RunCommand("MTOOLS_SKIP_CHECK=1 mdel -i " + ShellQuoted(image.path) + " ::OLD.DAT");
+    {
+        OpenVolume open = OpenTestVolume(image);
+        ASSERT_FALSE(Failed(MakeFatFolder(open.volume, "\\GONE", {})));
+        FatFileSetChange inside;
+        inside.writes = {{"\\GONE\\X.TXT", BytesOf("x"), false}};
+        ASSERT_FALSE(Failed(ChangeFatFiles(open.volume, inside).result));
+        inside.writes.clear();
+        inside.removals = {"\\GONE\\X.TXT"};
+        ASSERT_FALSE(Failed(ChangeFatFiles(open.volume, inside).result));
+        EXPECT_TRUE(ListFatFolder(open.volume, "\\GONE").entries.empty());
+        ASSERT_FALSE(Failed(RemoveFatFolder(open.volume, "\\GONE")));
+    }
     FatFileSetChange many;
     for (int i = 0; i < 40; ++i) {
         many.writes.push_back(

@@ -1,5 +1,6 @@
 #include "platform/dos/fat/fat_commit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -72,10 +73,32 @@ HostFileResult CheckFatCopiesAgree(FatVolume& volume) {
     return {};
 }
 
+// A sector of a cluster that the change fills anew: the new bytes, not the old ones.
+bool NewContentOf(const FatVolume& volume, const FatPlan& plan, std::uint64_t offset,
+                  Sector& sector) {
+    const std::uint32_t cluster_bytes = ClusterBytes(volume.geometry);
+    for (const FatDataWrite& write : plan.data) {
+        for (std::size_t i = 0; i < write.clusters.size(); ++i) {
+            const std::uint64_t start = ClusterOffset(volume.geometry, write.clusters[i]);
+            if (offset < start || offset >= start + cluster_bytes) {
+                continue;
+            }
+            sector.fill(0);
+            const std::size_t at = i * cluster_bytes + (offset - start);
+            if (at < write.bytes->size()) {
+                std::copy_n(write.bytes->begin() + static_cast<std::ptrdiff_t>(at),
+                            std::min(kSectorBytes, write.bytes->size() - at), sector.begin());
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 HostFileResult ApplyEntries(FatVolume& volume, const FatPlan& plan, SectorImages& sectors) {
     for (const auto& [offset, entry] : plan.entries) {
         const std::uint64_t start = offset - offset % kSectorBytes;
-        if (!sectors.contains(start)) {
+        if (!sectors.contains(start) && !NewContentOf(volume, plan, start, sectors[start])) {
             const HostFileResult read = LoadSector(volume, start, sectors[start]);
             if (Failed(read)) {
                 return read;
@@ -174,8 +197,19 @@ HostFileResult WriteSectors(FatVolume& volume, const SectorImages& sectors) {
     return volume.image->io->FlushImage();
 }
 
+// A cluster taken may have been a folder's before: what was kept of it is forgotten.
+void ForgetClusters(FatVolume& volume, const std::vector<std::uint32_t>& clusters) {
+    for (const std::uint32_t cluster : clusters) {
+        const std::uint64_t first = ClusterOffset(volume.geometry, cluster);
+        for (std::uint32_t i = 0; i < volume.geometry.sectors_per_cluster; ++i) {
+            volume.sectors.erase(first + static_cast<std::uint64_t>(i) * kSectorBytes);
+        }
+    }
+}
+
 HostFileResult WriteNewContents(FatVolume& volume, const FatPlan& plan) {
     for (const FatDataWrite& write : plan.data) {
+        ForgetClusters(volume, write.clusters);
         const HostFileResult written = WriteChainBytes(volume, write.clusters, *write.bytes);
         if (Failed(written)) {
             return written;
