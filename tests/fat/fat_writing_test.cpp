@@ -136,6 +136,26 @@ TEST(FatImageWrite, AFolderGrowsByClustersAndAFullRootRefusesBeforeAnyWrite) {
     EXPECT_EQ(ReadWholeFile(image.path), before);
 }
 
+// A floppy's FAT12 entries take a byte and a half: the one of cluster 341 straddles the
+// first and second sectors of the FAT, which a chain of 400 clusters crosses.
+TEST(FatImageWrite, AChainAcrossTheSectorsOfAFat12IsWrittenAndFreed) {
+    SKIP_WITHOUT_TOOLS("mkfs.fat", "mcopy", "fsck.fat");
+    ScratchFolder scratch;
+    const TestImage image = MakeInstalledImage(ImageKind::kFloppy, scratch.path());
+    for (const int seed : {11, 12}) {
+        {
+            OpenVolume open = OpenTestVolume(image);
+            FatFileSetChange change;
+            change.writes = {{"\\KEL\\KEL.COM",
+                              PatternBytes(400 * 512 - 7, static_cast<std::uint8_t>(seed)), false}};
+            ASSERT_FALSE(Failed(ChangeFatFiles(open.volume, change).result));
+        }
+        EXPECT_EQ(TakeFile(image, "\\KEL\\KEL.COM"),
+                  PatternBytes(400 * 512 - 7, static_cast<std::uint8_t>(seed)));
+        EXPECT_EQ(FsckComplaints(image), "");
+    }
+}
+
 TEST(FatImageWrite, AFullDiskAndABadNameRefuseBeforeAnyWrite) {
     SKIP_WITHOUT_TOOLS("mkfs.fat", "mcopy");
     ScratchFolder scratch;
