@@ -16,7 +16,8 @@
 
 HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path);
 // The opened file itself is judged, not whatever its name holds by now: what is no plain
-// file is closed again and refused, as is a read-only file opened for writing.
+// file is closed again and refused, as is a read-only file opened for writing. kReadAnyKind
+// refuses nothing and leaves the judging to the caller.
 HostFileResult JudgeOpenedFile(HostFile& file, const HostEntryStatus& entry, HostOpenMode mode);
 // The code of a name that another file has already.
 bool IsNameTaken(int host_error);

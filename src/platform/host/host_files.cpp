@@ -16,8 +16,9 @@ HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
 }
 
 HostFileResult JudgeOpenedFile(HostFile& file, const HostEntryStatus& entry, HostOpenMode mode) {
-    if (entry.kind != HostEntryKind::kFile ||
-        (mode == HostOpenMode::kReadWrite && entry.read_only)) {
+    const bool judged = mode != HostOpenMode::kReadAnyKind;
+    if (judged && (entry.kind != HostEntryKind::kFile ||
+                   (mode == HostOpenMode::kReadWrite && entry.read_only))) {
         CloseHostFile(file);
         return RefusedAt(HostStep::kOpen, entry);
     }

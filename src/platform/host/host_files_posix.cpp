@@ -172,13 +172,8 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
     }
     file.handle = descriptor;
     struct stat status {};
-    const HostEntryStatus entry =
-        ::fstat(descriptor, &status) == 0 ? EntryStatusOf(status) : HostEntryStatus{};
-    if (mode == HostOpenMode::kReadAnyKind) {
-        file.status = entry;
-        return {};
-    }
-    return JudgeOpenedFile(file, entry, mode);
+    return JudgeOpenedFile(
+        file, ::fstat(descriptor, &status) == 0 ? EntryStatusOf(status) : HostEntryStatus{}, mode);
 }
 
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,

@@ -147,12 +147,7 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
         return FailedAtWindowsError(HostStep::kOpen, ::GetLastError(), path);
     }
     file.handle = reinterpret_cast<std::intptr_t>(handle);
-    const HostEntryStatus entry = EntryStatusOfHandle(handle);
-    if (mode == HostOpenMode::kReadAnyKind) {
-        file.status = entry;
-        return {};
-    }
-    return JudgeOpenedFile(file, entry, mode);
+    return JudgeOpenedFile(file, EntryStatusOfHandle(handle), mode);
 }
 
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
