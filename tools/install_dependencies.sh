@@ -36,6 +36,14 @@ if [ "${1:-}" != --build-only ]; then
     command -v wine >/dev/null || needed+=(wine wine64)
     [ -f /usr/src/googletest/CMakeLists.txt ] || needed+=(googletest)
     command -v python3 >/dev/null || needed+=(python3)
+    # The disk-image tests: images made by mkfs.fat and sfdisk, files put in and taken out by
+    # mtools, checked by fsck.fat; a fixed VHD and the other forms made by qemu-img, and
+    # DOSBox to read an image as DOS does. qemu-img and DOSBox are optional.
+    PATH="$PATH:/usr/sbin:/sbin" command -v mkfs.fat >/dev/null || needed+=(dosfstools)
+    command -v mcopy >/dev/null || needed+=(mtools)
+    PATH="$PATH:/usr/sbin:/sbin" command -v sfdisk >/dev/null || needed+=(fdisk)
+    command -v qemu-img >/dev/null || needed+=(qemu-utils)
+    command -v dosbox >/dev/null || needed+=(dosbox)
 fi
 [ ${#needed[@]} -eq 0 ] && exit 0
 
@@ -45,14 +53,16 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 if ! "${sudo[@]}" apt-get install -y -q "${needed[@]}"; then
-    # Where wine or MinGW-w64 cannot be had, the Windows tests are skipped; the rest is needed.
-    windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+    # Where wine, MinGW-w64, qemu-img or DOSBox cannot be had, the tests that need them are
+    # skipped; the rest is needed.
+    optional=(g++-mingw-w64-x86-64-posix wine wine64 googletest qemu-utils dosbox)
     rest=()
     for package in "${needed[@]}"; do
-        [[ " ${windows[*]} " == *" $package "* ]] || rest+=("$package")
+        [[ " ${optional[*]} " == *" $package "* ]] || rest+=("$package")
     done
     [ ${#rest[@]} -eq 0 ] || "${sudo[@]}" apt-get install -y -q "${rest[@]}"
-    for package in "${windows[@]}"; do
+    for package in "${optional[@]}"; do
+        [[ " ${needed[*]} " == *" $package "* ]] || continue
         "${sudo[@]}" apt-get install -y -q "$package" || echo "cannot install $package" >&2
     done
 fi

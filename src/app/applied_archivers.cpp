@@ -42,7 +42,7 @@ void Refuse(std::vector<SettingRefusal>& refusals, const ListItem& item, const s
 }
 
 std::string CommandValueText(const ListItem& item, ArchiverCommand command) {
-    const std::string name(ArchiverCommandName(command));
+    const std::string name(PlaceOf(command).name);
     return "." + name + "=" + *item.item.commands[static_cast<std::size_t>(command)];
 }
 
@@ -55,7 +55,7 @@ void TakeCommands(const DosView& view, const ListItem& item, bool is_new, Archiv
         if (!value) {
             continue;
         }
-        std::string& stored = CommandOf(entry, command);
+        std::string& stored = entry.*PlaceOf(command).stored;
         const CommandValue taken =
             CommandTemplateFor(view, *value, command, is_new ? nullptr : &stored);
         if (taken.command_template) {

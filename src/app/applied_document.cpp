@@ -8,11 +8,17 @@
 
 #include "app/applied_archivers.h"
 #include "app/display_option_values.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_text_file.h"
 
 namespace {
 
-// All of standard input; false, with the host's reason, when it cannot be read (closed).
+// A report of --show=json takes a few kilobytes.
+constexpr std::size_t kDocumentCapacity = 1024 * 1024;
+constexpr const char* kTooLarge = "it is larger than 1 MiB";
+
+// All of standard input, within the capacity; false, with why, when it cannot be read (as
+// when it is closed) or holds more.
 bool ReadStandardInput(std::string& text, std::string& reason) {
     char buffer[4096];
     std::size_t count = 0;
@@ -20,12 +26,28 @@ bool ReadStandardInput(std::string& text, std::string& reason) {
     do {
         count = std::fread(buffer, 1, sizeof buffer, stdin);
         text.append(buffer, count);
-    } while (count == sizeof buffer);
+    } while (count == sizeof buffer && text.size() <= kDocumentCapacity);
     if (std::ferror(stdin)) {
         reason = errno != 0 ? std::strerror(errno) : "it cannot be read";
         return false;
     }
+    if (text.size() > kDocumentCapacity) {
+        reason = kTooLarge;
+        return false;
+    }
     return true;
+}
+
+std::string ProblemOf(const HostTextRead& read) {
+    switch (read.refusal) {
+        case HostTextRefusal::kNotRegular:
+            return "it is not a regular file";
+        case HostTextRefusal::kTooLarge:
+            return kTooLarge;
+        case HostTextRefusal::kNone:
+            break;
+    }
+    return read.reason;
 }
 
 // A named display option beside the whole byte must say what the byte says of it.
@@ -53,10 +75,13 @@ DocumentReading ReadApplyDocument(const std::string& file,
             return {{}, "--apply -: cannot read standard input: " + reason};
         }
     } else {
-        const std::filesystem::path path(file);
-        HostTextRead read = ReadHostTextFile(path.is_absolute() ? path : working_directory / path);
+        std::filesystem::path path = HostPathOfText(file);
+        if (path.is_relative()) {
+            path = working_directory / path;
+        }
+        HostTextRead read = ReadHostTextFile(path, kDocumentCapacity);
         if (!read.done) {
-            return {{}, "--apply " + file + ": cannot read it: " + read.reason};
+            return {{}, "--apply " + file + ": cannot read it: " + ProblemOf(read)};
         }
         text = std::move(read.text);
     }

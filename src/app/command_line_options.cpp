@@ -115,6 +115,9 @@ bool TakeOption(CommandLineChoices& choices, const GivenOption& given) {
         case Option::kDosboxConf:
             choices.configuration_files.push_back(given.value);
             break;
+        case Option::kEmulatorDir:
+            choices.emulator_folder = given.value;
+            break;
         case Option::kDrive:
             choices.drive_mappings.push_back(given.value);
             break;
@@ -219,6 +222,11 @@ const std::vector<OptionRow>& OptionTable() {
                        "[autoexec] of a DOS emulator's configuration file\n"
                        "(repeatable, read in order)",
                        "--dosbox-conf needs a file")),
+        Row(Option::kEmulatorDir, "emulator-dir", OptionValue::kRequired, "DIR",
+            "the folder that the emulator starts in, from which\n"
+            "relative MOUNT folders are taken (default: the working\n"
+            "directory)",
+            "--emulator-dir needs a folder"),
         Repeatable(Row(Option::kDrive, "drive", OptionValue::kRequired, "L=DIR",
                        "DOS drive L is the host folder DIR; also L:=DIR\n"
                        "(repeatable); adds to or replaces the drives of the\n"

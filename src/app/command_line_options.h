@@ -42,12 +42,14 @@ struct CommandLineChoices {
     bool path_given = false;
     std::string path;                              // --path as given, UTF-8
     std::vector<std::string> configuration_files;  // --dosbox-conf, in order
+    std::string emulator_folder;  // --emulator-dir as given; empty: the working directory
     RunChoices run;
     std::string usage_error;  // the first thing wrong; the options before it still count
 };
 
 enum class Option {
     kDosboxConf,
+    kEmulatorDir,
     kDrive,
     kPath,
     kShow,

@@ -1,6 +1,7 @@
 #include "app/dos_view_setup.h"
 
 #include "platform/dos/dos_path.h"
+#include "platform/dos/folder_drive.h"
 
 DosView MakeDosView(const HostOptions& options, const std::filesystem::path& working_directory) {
     DosView view;

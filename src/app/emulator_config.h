@@ -1,40 +1,67 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/home_folder.h"
+#include "platform/dos/dos_view.h"
 #include "platform/dos/drive_mapping.h"
 
-// What the [autoexec] sections of a DOS emulator's configuration files leave behind,
-// run as the emulator runs them: the commands that map drives, set the PATH and change
-// the current directory. The state carries over from one file to the next.
+// What a DOS emulator has done by the time its [autoexec] has run, as it does it: the drives
+// that its automount and the MOUNT lines map, the PATH that [config] and the autoexec set,
+// and the current drive and directories that drive lines and CD leave. The files stack as
+// the emulator stacks them: their autoexec sections join, and what one file mounted, set
+// or changed holds in the next.
+
+// A line of a configuration or batch file, as the notes after a move name it.
+struct ConfigLineOrigin {
+    std::string origin;  // "FILE:LINE"
+    std::string text;    // the line as written, without its surrounding blanks
+};
+
+// A CD line that led to a directory.
+struct DirectoryChange {
+    ConfigLineOrigin line;
+    std::string directory;  // where it led, in full: "C:\KEL"
+};
+
 struct EmulatorConfig {
-    // Mapped by MOUNT lines, in the order mounted: read-only for -t cdrom or -ro, from the
-    // "FILE:LINE" of the MOUNT.
-    std::vector<DriveMapping> drives;
+    // The drives mounted, each with its current directory, read only for -t cdrom or -ro,
+    // from the "FILE:LINE" of the MOUNT; the current drive, 'Z' while it is the emulator's
+    // own drive. The view only reads, and serves the shell's lookups (CD, batch files).
+    DosView view;
     std::map<std::string, std::string> variables{{"PATH", "Z:\\"}};  // upper-case names
-    bool path_set = false;                    // a SET PATH or PATH line was read
-    char current_drive = 'Z';                 // the emulator starts on its own drive Z:
-    std::map<char, std::string> directories;  // of each mounted letter: "\" or "\KEL\WORK"
-    std::vector<std::string> warnings;        // "FILE:LINE: text"
+    bool path_set = false;                           // a SET PATH or PATH line was read
+    ConfigLineOrigin path_line;                      // the last of them
+    std::vector<DirectoryChange> directory_changes;  // in the order run
+    std::vector<std::string> warnings;               // "FILE:LINE: text", for standard error
+    std::vector<std::string> notes;                  // what was assumed, unless quiet
 };
 
-// The host around the reader: the home folders for ~ and ~user, and whether a folder exists.
+// The host around the reader: the home folders for ~ and ~user, and the folder that the
+// emulator starts in, from which relative MOUNT folders and the automount's drives/ are
+// taken.
 struct ConfigHost {
-    std::string home;                                                  // empty: ~ stays as written
+    std::string home;         // empty: ~ stays as written
     HomeOfUser home_of_user;  // empty: no such user
-    std::function<bool(const std::filesystem::path&)> is_folder;
+    std::filesystem::path emulator_folder;
+    bool emulator_folder_given = false;  // by --emulator-dir, else the working directory
 };
 
-// Reads the text of one more configuration file. name is the file as the user knows it, for
-// "FILE:LINE"; a relative folder in a MOUNT is taken from folder, the file's own folder.
-void ReadEmulatorConfig(EmulatorConfig& config, std::string_view text, const std::string& name,
-                        const std::filesystem::path& folder, const ConfigHost& host);
+// One configuration file: name as the user knows it, for "FILE:LINE"; its folder, from which
+// MOUNT -pr takes a relative folder; and its text.
+struct ConfigFileText {
+    std::string name;
+    std::filesystem::path folder;
+    std::string text;
+};
+
+// Runs the files as the emulator starts with them: every file is read first, then the
+// automount, the [config] SET lines and the joined autoexec run.
+EmulatorConfig RunEmulatorConfig(const std::vector<ConfigFileText>& files, const ConfigHost& host);
 
 std::string ConfiguredPath(const EmulatorConfig& config);
-const DriveMapping* ConfiguredDriveOf(const EmulatorConfig& config, char letter);
+// The drives mounted, by letter.
+std::vector<DriveMapping> MountedDrives(const EmulatorConfig& config);

@@ -52,6 +52,14 @@ std::vector<Place> PlacesInOrder(const ConfigPlaces& places) {
     return order;
 }
 
+// Anything but a folder: a name that is no regular file is passed over when it is read, with
+// a note, rather than silently here.
+bool IsConfigCandidate(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return fs::exists(status) && !fs::is_directory(status);
+}
+
 std::string VersionPart(const std::string& name, const Place& place) {
     return name.substr(place.prefix.size(),
                        name.size() - place.prefix.size() - place.suffix.size());
@@ -65,7 +73,7 @@ std::vector<fs::path> Matches(const Place& place) {
         const std::string name = entry->path().filename().string();
         if (name.size() >= place.prefix.size() + place.suffix.size() &&
             name.starts_with(place.prefix) && name.ends_with(place.suffix) &&
-            fs::is_regular_file(entry->path(), error)) {
+            IsConfigCandidate(entry->path())) {
             found.push_back(entry->path());
         }
     }
@@ -153,7 +161,7 @@ std::vector<ConfigCandidate> FindDefaultConfigs(const ConfigPlaces& places) {
             continue;
         }
         const fs::path path = place.folder / place.prefix;
-        if (place.drive_folder ? fs::is_directory(path, error) : fs::is_regular_file(path, error)) {
+        if (place.drive_folder ? fs::is_directory(path, error) : IsConfigCandidate(path)) {
             add(path, place.drive_folder);
         }
     }

@@ -2,28 +2,20 @@
 
 #include <algorithm>
 #include <string_view>
+#include <system_error>
 
-#include "app/emulator_config.h"
-#include "app/emulator_config_search.h"
 #include "app/home_folder.h"
+#include "app/host_options_configuration.h"
+#include "app/host_options_usage.h"
 #include "platform/cp437.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
-#include "platform/host/host_text_file.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_user.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kPathAndDirectorySummary =
-    "The DOS PATH is --path, else the PATH the configuration sets, else KELCONF_PATH.\n"
-    "The current DOS directory follows the working directory when it lies on a drive,\n"
-    "else the one the configuration's autoexec leaves. The manual page, kelconf(1),\n"
-    "tells the whole order.\n";
-
-constexpr const char* kDriveOptions =
-    "map the folder that your DOS sees as a drive with --drive C=DIR, name the emulator's "
-    "configuration with --dosbox-conf FILE, or set KELCONF_DRIVES=\"C=DIR;D=DIR\"";
 
 std::string HomeOf(const HostEnvironment& environment) {
     return environment.home != nullptr ? environment.home : "";
@@ -39,38 +31,56 @@ void PutDrive(HostOptions& options, const DriveMapping& drive) {
     options.drives.push_back(drive);
 }
 
+// An existing host folder, ~ expanded and a relative one taken from the working directory,
+// in the host's canonical form; empty, with why, when it is none.
+std::string ExistingFolder(const std::string& written, const HostEnvironment& environment,
+                           std::string& problem) {
+    fs::path folder =
+        HostPathOfText(ExpandHomeFolder(written, HomeOf(environment), HomeFolderOfUser));
+    if (folder.is_relative()) {
+        folder = environment.working_directory / folder;
+    }
+    std::error_code error;
+    if (!fs::exists(folder, error)) {
+        problem = "does not exist";
+    } else if (!fs::is_directory(folder, error)) {
+        problem = "is not a folder";
+    } else {
+        return HostPathText(fs::canonical(folder, error));
+    }
+    return {};
+}
+
 // "L=DIR" or "L:=DIR": a drive letter, either case, and an existing host folder. A letter
 // that letters already holds is given twice.
 std::string AddDrive(HostOptions& options, std::string_view mapping, const std::string& from,
-                     std::string& letters, const std::string& home) {
+                     std::string& letters, const HostEnvironment& environment) {
     const std::size_t equals = mapping.size() > 2 && mapping[1] == ':' ? 2 : 1;
     if (mapping.size() <= equals + 1 || mapping[equals] != '=' || !IsAsciiLetter(mapping[0])) {
         return "a drive is mapped as L=DIR or L:=DIR, with a letter A to Z: '" +
                std::string(mapping) + "'";
     }
-    const char letter = static_cast<char>(mapping[0] & ~0x20);
+    const char letter = UpperCaseLetter(mapping[0]);
     if (letters.find(letter) != std::string::npos) {
         return std::string("drive ") + letter + ": is given twice";
     }
     letters += letter;
-    const std::string folder =
-        ExpandHomeFolder(std::string(mapping.substr(equals + 1)), home, HomeFolderOfUser);
-    std::error_code error;
-    if (!fs::exists(folder, error)) {
-        return std::string("the folder of drive ") + letter + ": does not exist: " + folder;
+    const std::string written = ExpandHomeFolder(std::string(mapping.substr(equals + 1)),
+                                                 HomeOf(environment), HomeFolderOfUser);
+    std::string problem;
+    const std::string folder = ExistingFolder(written, environment, problem);
+    if (folder.empty()) {
+        return std::string("the folder of drive ") + letter + ": " + problem + ": " + written;
     }
-    if (!fs::is_directory(folder, error)) {
-        return std::string("the folder of drive ") + letter + ": is not a folder: " + folder;
-    }
-    PutDrive(options, {letter, fs::canonical(folder, error).string(), false, from});
+    PutDrive(options, {letter, folder, false, from});
     return {};
 }
 
 std::string AddDriveOptions(HostOptions& options, const std::vector<std::string>& mappings,
-                            const std::string& home) {
+                            const HostEnvironment& environment) {
     std::string letters;
     for (const std::string& mapping : mappings) {
-        const std::string error = AddDrive(options, mapping, "--drive", letters, home);
+        const std::string error = AddDrive(options, mapping, "--drive", letters, environment);
         if (!error.empty()) {
             return "--drive: " + error;
         }
@@ -78,13 +88,15 @@ std::string AddDriveOptions(HostOptions& options, const std::vector<std::string>
     return {};
 }
 
-std::string AddDriveList(HostOptions& options, std::string_view list, const std::string& home) {
+std::string AddDriveList(HostOptions& options, std::string_view list,
+                         const HostEnvironment& environment) {
     std::string letters;
     while (!list.empty()) {
         const std::size_t end = list.find(';');
         const std::string_view mapping = list.substr(0, end);
         if (!mapping.empty()) {
-            const std::string error = AddDrive(options, mapping, "KELCONF_DRIVES", letters, home);
+            const std::string error =
+                AddDrive(options, mapping, "KELCONF_DRIVES", letters, environment);
             if (!error.empty()) {
                 return "KELCONF_DRIVES: " + error;
             }
@@ -94,137 +106,90 @@ std::string AddDriveList(HostOptions& options, std::string_view list, const std:
     return {};
 }
 
-ConfigHost HostForConfig(const HostEnvironment& environment) {
-    return {HomeOf(environment), HomeFolderOfUser, [](const fs::path& path) {
-                std::error_code error;
-                return fs::is_directory(path, error);
-            }};
-}
-
-// False, with the host's reason, when the file cannot be read.
-bool ReadConfigFile(EmulatorConfig& config, const std::string& file,
-                    const HostEnvironment& environment, std::string& reason) {
-    const fs::path path =
-        fs::path(file).is_absolute() ? fs::path(file) : environment.working_directory / file;
-    const HostTextRead read = ReadHostTextFile(path);
-    if (!read.done) {
-        reason = read.reason;
-        return false;
+// The folder that the emulator starts in: --emulator-dir, else the working directory.
+ConfigHost HostForConfig(HostOptions& options, const CommandLineChoices& choices,
+                         const HostEnvironment& environment) {
+    ConfigHost host{HomeOf(environment), HomeFolderOfUser, environment.working_directory, false};
+    if (choices.emulator_folder.empty()) {
+        return host;
     }
-    ReadEmulatorConfig(config, read.text, file, path.parent_path().lexically_normal(),
-                       HostForConfig(environment));
-    return true;
+    std::string problem;
+    const std::string folder = ExistingFolder(choices.emulator_folder, environment, problem);
+    if (folder.empty()) {
+        options.usage_error = "--emulator-dir: " + choices.emulator_folder + " " + problem;
+    }
+    host.emulator_folder = HostPathOfText(folder);
+    host.emulator_folder_given = true;
+    return host;
 }
 
 void TakeConfig(HostOptions& options, const EmulatorConfig& config) {
-    for (const DriveMapping& drive : config.drives) {
+    for (const DriveMapping& drive : MountedDrives(config)) {
         PutDrive(options, drive);
-    }
-    for (const auto& [letter, directory] : config.directories) {
+        const std::string& directory = MappedDriveOf(config.view, drive.letter)->current_directory;
         if (directory != "\\") {
-            options.configured_directories.push_back(std::string{letter, ':'} + directory);
+            options.configured_directories.push_back(std::string{drive.letter, ':'} + directory);
         }
     }
-    options.configured_drive =
-        ConfiguredDriveOf(config, config.current_drive) != nullptr ? config.current_drive : 0;
+    const char current = config.view.current_drive;
+    options.configured_drive = MappedDriveOf(config.view, current) != nullptr ? current : 0;
+    options.directory_changes = config.directory_changes;
     options.warnings.insert(options.warnings.end(), config.warnings.begin(), config.warnings.end());
+    options.notes.insert(options.notes.end(), config.notes.begin(), config.notes.end());
 }
 
-std::string NothingFound(const ConfigPlaces& places, const std::vector<std::string>& driveless) {
-    std::string text =
-        "no DOS drive is mapped, and no emulator configuration that mounts one "
-        "was found. The places looked at:";
-    for (const std::string& place : DefaultConfigPlaces(places)) {
-        text += "\n  " + place;
-    }
-    for (const std::string& file : driveless) {
-        text += "\n" + file + " mounts no drive";
-    }
-    return text + "\nTo go on, " + kDriveOptions;
-}
-
-// The first default place that exists and maps a drive.
-void SearchDefaultPlaces(HostOptions& options, EmulatorConfig& config,
-                         const HostEnvironment& environment) {
-    const ConfigPlaces places{environment.working_directory, HomeOf(environment),
-                              environment.config_home != nullptr ? environment.config_home : "",
-                              LocalApplicationDataFolder()};
-    std::vector<std::string> driveless;
-    for (const ConfigCandidate& candidate : FindDefaultConfigs(places)) {
-        const std::string file = candidate.path.string();
-        if (candidate.drive_folder) {
-            PutDrive(options, {'C', file, false, file});
-            options.search_note = "drive C: is " + file;
-            return;
+// The --dosbox-conf files as one set, as the emulator stacks them.
+bool ReadNamedConfigs(HostOptions& options, const CommandLineChoices& choices,
+                      std::vector<ConfigFileText>& files, const HostEnvironment& environment) {
+    for (const std::string& file : choices.configuration_files) {
+        ConfigFileRead read = ReadConfigFile(file, environment);
+        if (!read.done) {
+            options.usage_error =
+                "cannot read the emulator configuration " + file + ": " + read.problem;
+            return false;
         }
-        EmulatorConfig found;
-        std::string reason;
-        if (ReadConfigFile(found, file, environment, reason) && !found.drives.empty()) {
-            config = found;
-            options.configuration_files.push_back(file);
-            options.search_note = "using the emulator configuration " + file;
-            return;
-        }
-        driveless.push_back(file);
+        files.push_back(std::move(read.file));
+        options.configuration_files.push_back(file);
     }
-    options.usage_error = NothingFound(places, driveless);
-}
-
-// --path, else the PATH that the configuration files set, else KELCONF_PATH; host text
-// is UTF-8 and becomes DOS text as typed text does.
-std::string ChoosePath(const CommandLineChoices& choices, const EmulatorConfig& config,
-                       const char* path_variable) {
-    if (choices.path_given) {
-        return Utf8ToCp437(choices.path);
-    }
-    if (config.path_set) {
-        return Utf8ToCp437(ConfiguredPath(config));
-    }
-    return path_variable != nullptr ? Utf8ToCp437(path_variable) : std::string();
+    return true;
 }
 
 void MapDrives(HostOptions& options, const CommandLineChoices& choices, EmulatorConfig& config,
                const HostEnvironment& environment) {
-    for (const std::string& file : choices.configuration_files) {
-        std::string reason;
-        if (!ReadConfigFile(config, file, environment, reason)) {
-            options.usage_error = "cannot read the emulator configuration " + file + ": " + reason;
-            return;
-        }
-        options.configuration_files.push_back(file);
+    const ConfigHost host = HostForConfig(options, choices, environment);
+    std::vector<ConfigFileText> files;
+    if (!options.usage_error.empty() || !ReadNamedConfigs(options, choices, files, environment)) {
+        return;
     }
-    const bool options_map =
-        !choices.drive_mappings.empty() || !choices.configuration_files.empty();
-    if (!options_map && environment.drives_variable != nullptr) {
-        options.usage_error =
-            AddDriveList(options, environment.drives_variable, HomeOf(environment));
+    const bool options_map = !choices.drive_mappings.empty() || !files.empty();
+    if (!files.empty()) {
+        config = RunEmulatorConfig(files, host);
+    } else if (!options_map && environment.drives_variable != nullptr) {
+        options.usage_error = AddDriveList(options, environment.drives_variable, environment);
     }
     if (!options_map && options.usage_error.empty() && options.drives.empty()) {
-        SearchDefaultPlaces(options, config, environment);
+        SearchDefaultPlaces(options, config, environment, host);
     }
     if (options.usage_error.empty()) {
         TakeConfig(options, config);
-        options.usage_error = AddDriveOptions(options, choices.drive_mappings, HomeOf(environment));
+        options.usage_error = AddDriveOptions(options, choices.drive_mappings, environment);
     }
 }
 
-// The short form of the search that the manual page gives in full.
-std::string SearchSummary(HostConventions conventions) {
-    if (conventions == HostConventions::kWindows) {
-        return "Without --drive and --dosbox-conf, KELCONF_DRIVES gives the drives\n"
-               "(C=D:\\Games\\DOS;D=E:\\); without any of them, kelconf reads the first\n"
-               "emulator configuration that mounts a drive: dosbox.conf or dosbox-x.conf in the\n"
-               "working folder, %LOCALAPPDATA%\\DOSBox\\dosbox-staging.conf, then\n"
-               "%LOCALAPPDATA%\\DOSBox\\dosbox-*.conf (newest version first).\n" +
-               std::string(kPathAndDirectorySummary);
+// --path, else the PATH that the configuration files set, else KELCONF_PATH; host text
+// is UTF-8 and becomes DOS text as typed text does.
+void ChoosePath(HostOptions& options, const CommandLineChoices& choices,
+                const EmulatorConfig& config, const char* path_variable) {
+    if (choices.path_given) {
+        options.path_variable = Utf8ToCp437(choices.path);
+        options.path_origin.source = PathSource::kOption;
+    } else if (config.path_set) {
+        options.path_variable = Utf8ToCp437(ConfiguredPath(config));
+        options.path_origin = {PathSource::kConfiguration, config.path_line};
+    } else if (path_variable != nullptr) {
+        options.path_variable = Utf8ToCp437(path_variable);
+        options.path_origin.source = PathSource::kEnvironment;
     }
-    return "Without --drive and --dosbox-conf, KELCONF_DRIVES gives the drives\n"
-           "(C=/home/u/dos;D=/mnt/cd); without any of them, kelconf reads the first\n"
-           "emulator configuration that mounts a drive: dosbox.conf or dosbox-x.conf in the\n"
-           "working directory, $XDG_CONFIG_HOME/dosbox/dosbox-staging.conf,\n"
-           "~/.dosbox/dosbox-staging.conf, ~/.dosbox/dosbox-*.conf (newest version first),\n"
-           "$XDG_CONFIG_HOME/dosbox-x/dosbox-x*.conf, else ~/.dosemu/drive_c is drive C:.\n" +
-           std::string(kPathAndDirectorySummary);
 }
 
 }  // namespace
@@ -244,26 +209,12 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
         return options;
     }
     if (options.drives.empty()) {
-        options.usage_error = std::string(
-                                  "no DOS drive is mapped: the emulator configuration "
-                                  "mounts none; ") +
-                              kDriveOptions;
+        options.usage_error = "no DOS drive is mapped: the emulator configuration mounts none; " +
+                              DriveAdvice(environment.conventions);
         return options;
     }
     std::sort(options.drives.begin(), options.drives.end(),
               [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
-    options.path_variable = ChoosePath(choices, config, environment.path_variable);
+    ChoosePath(options, choices, config, environment.path_variable);
     return options;
-}
-
-std::string UsageText() {
-    return UsageTextFor(ConventionsOfThisHost());
-}
-
-std::string UsageTextFor(HostConventions conventions) {
-    return OptionsHelpText() + "\n" + SearchSummary(conventions) +
-           "\n"
-           "Exit status: 0 when done (also after a missing installation file), the DOS error\n"
-           "number after a failed read or write, 255 after Ctrl-C or the end of the input,\n"
-           "64 for wrong options.\n";
 }

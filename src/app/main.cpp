@@ -1,12 +1,17 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ext/stdio_sync_filebuf.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <istream>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/checked_output.h"
 #include "app/dos_view_setup.h"
 #include "app/host_options.h"
 #include "app/program.h"
@@ -21,35 +26,57 @@
 
 namespace {
 
-// Warnings of the configuration files always; the note on the file found unless quiet.
+// Warnings of the configuration files always; the notes on what was found unless quiet.
 void WriteHostNotes(const HostOptions& options) {
     for (const std::string& warning : options.warnings) {
         std::fprintf(stderr, "kelconf: %s\n", warning.c_str());
     }
-    if (!options.run.quiet && !options.search_note.empty()) {
-        std::fprintf(stderr, "kelconf: %s\n", options.search_note.c_str());
+    for (const std::string& note : options.notes) {
+        if (!options.run.quiet) {
+            std::fprintf(stderr, "kelconf: %s\n", note.c_str());
+        }
     }
 }
+
+struct ChosenFrontEnd {
+    std::unique_ptr<FrontEnd> front_end;
+    const char* output_name = "the transcript";  // what standard output carries
+};
+
+// The standard streams as C++ streams over the C library's, as std::cin and std::cout are,
+// without their static start-up: a run that needs no stream then pays nothing for them.
+struct StandardStreams {
+    __gnu_cxx::stdio_sync_filebuf<char> input_buffer{stdin};
+    __gnu_cxx::stdio_sync_filebuf<char> output_buffer{stdout};
+    std::istream input{&input_buffer};
+    std::ostream output{&output_buffer};
+};
 
 // Chosen once, before anything is drawn. A terminal that cannot be drawn on gets the
 // transcript, and its own echo has already shown each typed line.
-std::unique_ptr<FrontEnd> MakeFrontEnd() {
+ChosenFrontEnd MakeFrontEnd(StandardStreams& streams) {
     if (!StandardStreamsAreTerminals()) {
-        return std::make_unique<StreamFrontEnd>(std::cin, std::cout, BreakRequested);
+        return {std::make_unique<StreamFrontEnd>(streams.input, streams.output, BreakRequested)};
     }
-    if (TerminalCanDrawFullScreen()) {
-        return MakeFullScreenFrontEnd();
+    const TerminalType type = CheckTerminalType();
+    if (type.can_draw) {
+        return {MakeFullScreenFrontEnd(), "to the terminal"};
     }
-    return std::make_unique<StreamFrontEnd>(std::cin, std::cout, BreakRequested,
-                                            LineEcho::kShownByTerminal);
+    if (type.unknown) {
+        std::fprintf(stderr, "kelconf: the terminal type '%s' is unknown; using the line mode\n",
+                     std::getenv("TERM"));
+    }
+    return {std::make_unique<StreamFrontEnd>(streams.input, streams.output, BreakRequested,
+                                             LineEcho::kShownByTerminal)};
 }
 
-void WriteScreenDump(const std::string& file, const Console& console) {
+// 0, or the host's reason why the dump could not be written.
+int WriteScreenDump(const std::string& file, const Console& console) {
+    errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << ScreenDump(console);
-    if (!out) {
-        std::fprintf(stderr, "kelconf: cannot write the screen dump to %s\n", file.c_str());
-    }
+    out.close();
+    return out ? 0 : (errno != 0 ? errno : EIO);
 }
 
 // What happened, in plain words, once the DOS screen is gone; nothing when quiet.
@@ -72,6 +99,38 @@ std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
     return {};
 }
 
+// How the dialogue ended: its status and notes, or the ProgramEnd that cut it short.
+struct RunEnd {
+    int exit_status = 0;
+    std::vector<std::string> notes;
+    bool terminated = false;
+    int output_error = 0;  // the transcript could not be written
+};
+
+RunEnd RunDialogue(Console& console, DosView& view) {
+    RunEnd run;
+    try {
+        const ProgramOutcome outcome = RunProgram(console, view);
+        if (Failed(outcome.failure)) {
+            WriteLine(console, RuntimeErrorLine(outcome.failure));
+        }
+        run.exit_status = outcome.failure.error_number;  // 0 when nothing failed
+        run.notes = NotesOf(outcome);
+    } catch (const ProgramEnd& end) {
+        run.exit_status = end.exit_status;
+        run.terminated = end.terminated;
+        run.output_error = end.output_error;
+        if (end.end_of_input) {
+            run.notes.push_back(EndOfInputNoteLine());
+        }
+    }
+    return run;
+}
+
+void WriteCannotWrite(const std::string& what, int error_number) {
+    std::fprintf(stderr, "%s\n", CannotWriteLine(what, error_number).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,14 +139,12 @@ int main(int argc, char** argv) {
     const std::filesystem::path working_directory = std::filesystem::current_path(error);
     const HostOptions options = ParseHostOptions(
         arguments, {std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"), std::getenv("HOME"),
-                    std::getenv("XDG_CONFIG_HOME"), working_directory});
+                    std::getenv("XDG_CONFIG_HOME"), working_directory, ConventionsOfThisHost()});
     if (options.run.show_help) {
-        std::fputs(UsageText().c_str(), stdout);
-        return 0;
+        return FinishReport(UsageText(), 0);
     }
     if (options.run.show_version) {
-        std::printf("kelconf %s\n", KELCONF_VERSION);
-        return 0;
+        return FinishReport("kelconf " KELCONF_VERSION "\n", 0);
     }
     WriteHostNotes(options);  // the warnings also tell why a configuration mounted nothing
     if (!options.usage_error.empty()) {
@@ -96,37 +153,49 @@ int main(int argc, char** argv) {
         return kUsageErrorStatus;
     }
     if (options.run.show != ShowMode::kNone) {
-        return ShowInstallation(options, working_directory, std::cout, std::cerr);
+        std::ostringstream report;
+        std::ostringstream errors;
+        const int status = ShowInstallation(options, working_directory, report, errors);
+        std::fputs(errors.str().c_str(), stderr);
+        return FinishReport(report.view(), status);
     }
     if (IsScripted(options.run)) {
-        return RunScriptedSettings(options, working_directory, std::cout, std::cerr);
+        std::ostringstream report;
+        std::ostringstream errors;
+        const int status = RunScriptedSettings(options, working_directory, report, errors);
+        std::fputs(errors.str().c_str(), stderr);
+        return WritesReport(options.run.script) ? FinishReport(report.view(), status) : status;
     }
 
     DosView view = MakeDosView(options, working_directory);
-    InstallBreakHandler();
-    const std::unique_ptr<FrontEnd> front_end = MakeFrontEnd();
+    InstallSignalHandlers();
+    StandardStreams streams;
+    const ChosenFrontEnd chosen = MakeFrontEnd(streams);
     Console console;
-    console.front_end = front_end.get();
+    console.front_end = chosen.front_end.get();
 
-    int exit_status = 0;
-    std::vector<std::string> notes;
-    try {
-        const ProgramOutcome outcome = RunProgram(console, view);
-        if (Failed(outcome.failure)) {
-            WriteLine(console, RuntimeErrorLine(outcome.failure));
-        }
-        exit_status = outcome.failure.error_number;  // 0 when nothing failed
-        notes = NotesOf(outcome);
-    } catch (const ProgramEnd& end) {
-        exit_status = end.exit_status;
-        if (end.end_of_input) {
-            notes.push_back(EndOfInputNoteLine());
-        }
+    RunEnd run = RunDialogue(console, view);
+    chosen.front_end->Finish(console);
+    if (run.terminated) {
+        return run.exit_status;
     }
-    front_end->Finish(console);
-    if (!options.run.screen_dump_file.empty()) {
-        WriteScreenDump(options.run.screen_dump_file, console);
+    const int dump_error = options.run.screen_dump_file.empty()
+                               ? 0
+                               : WriteScreenDump(options.run.screen_dump_file, console);
+    WriteRunNotes(options, run.notes);
+    const int close_error = CloseStandardOutput();
+    if (run.output_error != 0 || close_error != 0) {
+        WriteCannotWrite(chosen.output_name,
+                         run.output_error != 0 ? run.output_error : close_error);
+        run.exit_status = StatusWithOutputFailure(run.exit_status);
     }
-    WriteRunNotes(options, notes);
-    return exit_status;
+    if (dump_error != 0) {
+        WriteCannotWrite("the screen dump to " + options.run.screen_dump_file, dump_error);
+        run.exit_status = StatusWithOutputFailure(run.exit_status);
+    }
+    // A signal that came while the files were saved let the save end first.
+    if (TerminationSignal() != 0) {
+        return 128 + TerminationSignal();
+    }
+    return run.exit_status;
 }

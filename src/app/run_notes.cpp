@@ -1,7 +1,6 @@
 #include "app/run_notes.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/cp437.h"
 #include "platform/dos/dos_text.h"
@@ -13,11 +12,6 @@ constexpr const char* kPrefix = "kelconf: ";
 // C:\KEL\KEL.COM gives KEL.COM.
 std::string DosNameOf(const std::string& path) {
     return path.substr(path.rfind('\\') + 1);
-}
-
-std::string HostFolderOf(const std::string& host_path) {
-    return host_path.empty() ? std::string()
-                             : std::filesystem::path(host_path).parent_path().string();
 }
 
 // "C:\KEL\ (/home/u/dos/KEL)", or the DOS form alone when there is no host form.
@@ -44,14 +38,14 @@ struct FolderOfFiles {
 };
 
 // The files by folder, each folder where its first file stands.
-std::vector<FolderOfFiles> GroupedByFolder(const std::vector<NotedFile>& files) {
+std::vector<FolderOfFiles> GroupedByFolder(const std::vector<PlacedFile>& files) {
     std::vector<FolderOfFiles> folders;
-    for (const NotedFile& file : files) {
+    for (const PlacedFile& file : files) {
         const std::string dos = DosDirectoryOf(file.dos_path);
         auto folder = std::find_if(folders.begin(), folders.end(),
                                    [&](const FolderOfFiles& seen) { return seen.dos == dos; });
         if (folder == folders.end()) {
-            folder = folders.insert(folders.end(), {dos, HostFolderOf(file.host_path), {}});
+            folder = folders.insert(folders.end(), {dos, HostFolderTextOf(file), {}});
         }
         folder->names.push_back(DosNameOf(file.dos_path));
     }
@@ -59,7 +53,7 @@ std::vector<FolderOfFiles> GroupedByFolder(const std::vector<NotedFile>& files) 
 }
 
 void AddFolderLines(std::vector<std::string>& lines, const char* done,
-                    const std::vector<NotedFile>& files) {
+                    const std::vector<PlacedFile>& files) {
     for (const FolderOfFiles& folder : GroupedByFolder(files)) {
         lines.push_back(kPrefix + std::string(done) + Listed(folder.names) + " in " +
                         Placed(folder.dos, folder.host));
@@ -68,14 +62,15 @@ void AddFolderLines(std::vector<std::string>& lines, const char* done,
 
 bool WasErased(const SaveNotes& notes, const std::string& dos_path) {
     return std::any_of(notes.erased.begin(), notes.erased.end(),
-                       [&](const NotedFile& file) { return file.dos_path == dos_path; });
+                       [&](const PlacedFile& file) { return file.dos_path == dos_path; });
 }
 
 // A launcher found outside the KEL directory was not written, so it still points KEL at
 // the old settings, unless the move erased it.
 bool LauncherLeftBehind(const SaveNotes& notes) {
     const std::string& found = notes.launcher_found.dos_path;
-    return !found.empty() && DosDirectoryOf(found) != notes.directory_dos && !WasErased(notes, found);
+    return !found.empty() && DosDirectoryOf(found) != notes.directory_dos &&
+           !WasErased(notes, found);
 }
 
 // How a failed step is told, around the file's name.
@@ -123,7 +118,7 @@ std::vector<std::string> SaveNoteLines(const SaveNotes& notes) {
     if (LauncherLeftBehind(notes)) {
         const std::string& found = notes.launcher_found.dos_path;
         lines.push_back(kPrefix + std::string("KEL.COM was found in ") +
-                        Placed(DosDirectoryOf(found), HostFolderOf(notes.launcher_found.host_path)) +
+                        Placed(DosDirectoryOf(found), HostFolderTextOf(notes.launcher_found)) +
                         ", and the copy there still holds the old settings");
     }
     return lines;

@@ -3,24 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/placed_file.h"
 #include "platform/dos_errors.h"
 
 // The plain lines that kelconf writes to standard error once the DOS screen is gone:
 // what a save wrote, moved and left behind, why a read or write failed, and that the
 // input ended. DOS text is shown in UTF-8; host paths are shown as they are.
 
-struct NotedFile {
-    std::string dos_path;   // in full: "C:\KEL\KEL.COM"
-    std::string host_path;  // may be empty when the DOS view holds no host form
-};
-
 struct SaveNotes {
-    std::string directory_dos;       // the KEL directory written to, with its last "\"
-    std::string directory_host;      // its host folder
-    std::vector<NotedFile> written;  // in the order written
-    std::vector<NotedFile> erased;   // the old copies that a move erased
+    std::string directory_dos;        // the KEL directory written to, with its last "\"
+    std::string directory_host;       // its host folder
+    std::vector<PlacedFile> written;  // in the order written
+    std::vector<PlacedFile> erased;   // the old copies that a move erased
     bool moved = false;
-    NotedFile launcher_found;  // KEL.COM as found at the start, when that copy stays as it was
+    PlacedFile launcher_found;  // KEL.COM as found at the start, when that copy stays as it was
 };
 
 std::vector<std::string> SaveNoteLines(const SaveNotes& notes);

@@ -96,9 +96,9 @@ std::optional<InstallationFileKind> KindNamed(const DosView& view,
 
 // The found copies that are not the files just written, erased after a move. A file
 // found under the very path written is not looked at; one under another name is erased
-// only when the host shows it to be another file.
+// only when its drive shows it to be another file.
 OldFiles SortOldCopies(DosView& view, const InstallationState& state,
-                       const std::vector<std::filesystem::path>& written, bool moved) {
+                       const std::vector<WrittenFile>& written, bool moved) {
     std::vector<std::string> old_paths;
     for (const InstallationFileKind kind : kEraseOrder) {
         const std::string& found = FileOf(state, kind).dos_path;
@@ -144,7 +144,7 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     // The old copies go only after all three new files stand, so a failure midway still
     // leaves one whole installation.
     const bool moved = !state.previous_data_directory.empty();
-    OldFiles old_files = SortOldCopies(view, state, written.hosts, moved);
+    OldFiles old_files = SortOldCopies(view, state, written.landed, moved);
     result.erased = std::move(old_files.erased);
     result.left_behind = std::move(old_files.left);
     return result;

@@ -198,3 +198,7 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
     }
     return SaveSettings(view, edit, result.state, notes);
 }
+
+bool WritesReport(const ScriptChoices& script) {
+    return script.get_key || script.dry_run;
+}

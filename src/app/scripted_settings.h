@@ -16,3 +16,6 @@
 // after a failed read or write.
 int RunScriptedSettings(const HostOptions& options, const std::filesystem::path& working_directory,
                         std::ostream& out, std::ostream& errors);
+
+// True when the run has a report for standard output: the value of --get, or a dry run's diff.
+bool WritesReport(const ScriptChoices& script);

@@ -134,10 +134,10 @@ Refusal ChangeArchiverCommand(SettingsEdit& edit, const DosView& view, const Set
                               const std::string& value, const std::string& origin) {
     InstallationState& state = edit.state;
     int index = FindArchiverExtension(state, key.extension);
-    const std::string* in_force =
-        index < 0
-            ? nullptr
-            : &CommandOf(state.archiver_entries[static_cast<std::size_t>(index)], key.command);
+    const std::string* in_force = index < 0
+                                      ? nullptr
+                                      : &(state.archiver_entries[static_cast<std::size_t>(index)].*
+                                          PlaceOf(key.command).stored);
     const CommandValue taken = CommandTemplateFor(view, value, key.command, in_force);
     if (!taken.command_template) {
         return Refuse(origin, taken.refusal);
@@ -150,7 +150,7 @@ Refusal ChangeArchiverCommand(SettingsEdit& edit, const DosView& view, const Set
         index = state.extension_table.last_index;
     }
     ArchiverEntry entry = state.archiver_entries[static_cast<std::size_t>(index)];
-    CommandOf(entry, key.command) = *taken.command_template;
+    entry.*PlaceOf(key.command).stored = *taken.command_template;
     static_cast<void>(ChangeArchiverEntry(state, key.extension, entry));
     return std::nullopt;
 }
@@ -246,18 +246,6 @@ CommandValue CommandTemplateFor(const DosView& view, std::string_view value,
         return {*in_force, {}};
     }
     return {std::move(command_template), {}};
-}
-
-std::string& CommandOf(ArchiverEntry& entry, ArchiverCommand command) {
-    switch (command) {
-        case ArchiverCommand::kExtract:
-            return entry.extract_command;
-        case ArchiverCommand::kSecond:
-            return entry.second_command;
-        case ArchiverCommand::kThird:
-            break;
-    }
-    return entry.third_command;
 }
 
 std::string MissingCommands(bool without_extract, bool without_second) {

@@ -58,6 +58,3 @@ CommandValue CommandTemplateFor(const DosView& view, std::string_view value,
 
 // What a new entry lacks: "its extract", "its second" or "its extract and second".
 std::string MissingCommands(bool without_extract, bool without_second);
-
-// The command of one archiver entry that a key names.
-std::string& CommandOf(ArchiverEntry& entry, ArchiverCommand command);

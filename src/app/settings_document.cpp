@@ -164,7 +164,7 @@ bool TakeArchiver(Reader& reader, const std::string& where, const Json& item) {
     archiver.extension = item["extension"].get<std::string>();
     for (const ArchiverCommand command :
          {ArchiverCommand::kExtract, ArchiverCommand::kSecond, ArchiverCommand::kThird}) {
-        const std::string name(ArchiverCommandName(command));
+        const std::string name(PlaceOf(command).name);
         if (!item.contains(name)) {
             continue;
         }

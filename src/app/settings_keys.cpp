@@ -1,7 +1,7 @@
 #include "app/settings_keys.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "app/show_report.h"
 #include "install/installation_edits.h"
@@ -25,9 +25,6 @@ constexpr NamedKind kDisplayOptionKeys[] = {
     {"sort", SettingKind::kSort},          {"time", SettingKind::kTime},
     {"hidden", SettingKind::kHidden},      {"preserve_directory", SettingKind::kPreserveDirectory},
 };
-
-constexpr std::array<ArchiverCommand, 3> kArchiverCommands = {
-    ArchiverCommand::kExtract, ArchiverCommand::kSecond, ArchiverCommand::kThird};
 
 KeyReading Key(SettingKey key) {
     return {key, {}};
@@ -68,14 +65,14 @@ KeyReading ArchiverKeyNamed(std::string_view rest) {
     const std::size_t dot = rest.rfind('.');
     if (dot != std::string_view::npos) {
         const std::string_view command_name = rest.substr(dot + 1);
-        const auto command = std::find_if(
-            kArchiverCommands.begin(), kArchiverCommands.end(),
-            [&](ArchiverCommand known) { return ArchiverCommandName(known) == command_name; });
-        if (command == kArchiverCommands.end()) {
+        const auto place = std::find_if(
+            std::begin(kArchiverCommandPlaces), std::end(kArchiverCommandPlaces),
+            [&](const ArchiverCommandPlace& known) { return known.name == command_name; });
+        if (place == std::end(kArchiverCommandPlaces)) {
             return NoKey();
         }
         key.kind = SettingKind::kArchiverCommand;
-        key.command = *command;
+        key.command = static_cast<ArchiverCommand>(place - std::begin(kArchiverCommandPlaces));
         rest = rest.substr(0, dot);
     }
     key.extension_text = rest;
@@ -91,18 +88,6 @@ KeyReading ArchiverKeyNamed(std::string_view rest) {
 
 std::string TrueOrFalse(bool value) {
     return value ? "true" : "false";
-}
-
-std::string ShownArchiverCommand(const ShownArchiver& archiver, ArchiverCommand command) {
-    switch (command) {
-        case ArchiverCommand::kExtract:
-            return archiver.extract;
-        case ArchiverCommand::kSecond:
-            return archiver.second;
-        case ArchiverCommand::kThird:
-            break;
-    }
-    return archiver.third;
 }
 
 // The whole argument, then why it is wrong.
@@ -142,18 +127,6 @@ std::string ColourKey(std::size_t entry) {
 
 std::string ArchiverKey(const SettingKey& key) {
     return std::string(kArchiversPrefix) + key.extension_text;
-}
-
-std::string_view ArchiverCommandName(ArchiverCommand command) {
-    switch (command) {
-        case ArchiverCommand::kExtract:
-            return "extract";
-        case ArchiverCommand::kSecond:
-            return "second";
-        case ArchiverCommand::kThird:
-            break;
-    }
-    return "third";
 }
 
 std::string GetArgumentError(std::string_view key) {
@@ -231,7 +204,7 @@ std::optional<std::string> ShownSettingValue(const InstallationState& state,
     if (key.kind == SettingKind::kArchiver) {
         return archiver.extension;
     }
-    return ShownArchiverCommand(archiver, key.command);
+    return archiver.*PlaceOf(key.command).shown;
 }
 
 std::string ShownDisplayOption(std::uint8_t display_options, SettingKind kind) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/show_report.h"
+#include "install/archiver_entries.h"
 #include "install/installation_state.h"
 #include "install/main_image.h"
 
@@ -28,6 +30,22 @@ enum class SettingKind {
 };
 
 enum class ArchiverCommand { kExtract, kSecond, kThird };
+
+// Where each command of an archiver has its name, its template and its shown form, in the
+// order of ArchiverCommand.
+struct ArchiverCommandPlace {
+    std::string_view name;  // "extract", "second", "third"
+    std::string ArchiverEntry::*stored;
+    std::string ShownArchiver::*shown;
+};
+inline constexpr ArchiverCommandPlace kArchiverCommandPlaces[] = {
+    {"extract", &ArchiverEntry::extract_command, &ShownArchiver::extract},
+    {"second", &ArchiverEntry::second_command, &ShownArchiver::second},
+    {"third", &ArchiverEntry::third_command, &ShownArchiver::third},
+};
+inline const ArchiverCommandPlace& PlaceOf(ArchiverCommand command) {
+    return kArchiverCommandPlaces[static_cast<std::size_t>(command)];
+}
 
 struct SettingKey {
     SettingKind kind = SettingKind::kEditor;
@@ -52,8 +70,6 @@ KeyReading ReadSettingKey(std::string_view text);
 std::string ColourKey(std::size_t entry);
 // "archivers.ZIP" as the key of an archiver names it.
 std::string ArchiverKey(const SettingKey& key);
-// "extract", "second" or "third".
-std::string_view ArchiverCommandName(ArchiverCommand command);
 
 // The usage error of the argument of --get KEY, --set KEY=VALUE or --unset KEY, whole
 // ("--unset editor: only archivers.EXT can be unset"); empty when it is right.

@@ -11,12 +11,6 @@
 
 namespace {
 
-ShownFile ShowFile(const DosView& view, const InstallationState& state, InstallationFileKind kind) {
-    const std::string& dos_path = FileOf(state, kind).dos_path;
-    const HostLocation location = LocateDosPath(view, dos_path, DosEntryKind::kFile);
-    return {InstallationFileName(kind), Cp437ToUtf8(dos_path), location.host.string()};
-}
-
 std::string WithoutTrailingBlanks(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -59,9 +53,10 @@ ShowReport ShowLoadedInstallation(const HostOptions& options, const DosView& vie
     report.drives = options.drives;
     report.path = Cp437ToUtf8(view.path_variable);
     report.current_directory = Cp437ToUtf8(CurrentDirectory(view));
-    report.files = {ShowFile(view, state, InstallationFileKind::kLauncher),
-                    ShowFile(view, state, InstallationFileKind::kMainImage),
-                    ShowFile(view, state, InstallationFileKind::kCommandFile)};
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        report.files[i] =
+            PlaceDosFile(view, FileOf(state, static_cast<InstallationFileKind>(i)).dos_path);
+    }
     ShowSettings(state, report);
     return report;
 }

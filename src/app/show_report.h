@@ -11,16 +11,12 @@
 #include "install/launcher_image.h"
 #include "install/main_image.h"
 #include "platform/dos/dos_view.h"
+#include "platform/dos/placed_file.h"
 #include "platform/dos_errors.h"
 
 // What kelconf sees of an installation, for the report of --show. Every text is UTF-8:
 // DOS text is taken from code page 437, host folders and paths are as the host names them.
-
-struct ShownFile {
-    std::string_view name;  // "KEL.COM", "MAIN.KEL" or "KEL.CFG"
-    std::string dos;        // the full DOS path it was found at
-    std::string host;       // the host path of that file
-};
+// Only the files' DOS paths are kept as DOS has them, for the report to show in UTF-8.
 
 struct ShownColour {
     std::string_view name;  // as the colour dialogue asks for it
@@ -39,10 +35,10 @@ struct ShownArchiver {
 
 struct ShowReport {
     std::vector<DriveMapping> drives;
-    std::string path;               // the DOS PATH
-    std::string current_directory;  // "C:\KEL"
-    std::array<ShownFile, 3> files;
-    std::string kel_directory;  // with its trailing backslash
+    std::string path;                 // the DOS PATH
+    std::string current_directory;    // "C:\KEL"
+    std::array<PlacedFile, 3> files;  // where each was found, by InstallationFileKind
+    std::string kel_directory;        // with its trailing backslash
     std::string editor;
     std::array<ShownColour, kColourCount> colours;
     std::uint8_t display_options = 0;      // the byte as KEL.COM holds it

@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "install/installation_state.h"
 #include "install/launcher_image.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -22,8 +24,10 @@ Json DrivesJson(const ShowReport& report) {
 
 Json FilesJson(const ShowReport& report) {
     Json files = Json::object();
-    for (const ShownFile& file : report.files) {
-        files[std::string(file.name)] = {{"dos", file.dos}, {"host", file.host}};
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        const PlacedFile& file = report.files[i];
+        const std::string name(InstallationFileName(static_cast<InstallationFileKind>(i)));
+        files[name] = {{"dos", Cp437ToUtf8(file.dos_path)}, {"host", file.host_text}};
     }
     return files;
 }

@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "install/installation_state.h"
 #include "install/launcher_image.h"
 #include "install/setting_words.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -39,9 +41,13 @@ void AppendDrives(std::string& text, const ShowReport& report) {
 
 void AppendFiles(std::string& text, const ShowReport& report) {
     AppendLine(text, "Files");
-    for (const ShownFile& file : report.files) {
-        text.append(kIndent).append(file.name).append(": ").append(file.dos);
-        text.append(" (").append(file.host).append(")\n");
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        const PlacedFile& file = report.files[i];
+        text.append(kIndent)
+            .append(InstallationFileName(static_cast<InstallationFileKind>(i)))
+            .append(": ");
+        text.append(Cp437ToUtf8(file.dos_path));
+        text.append(" (").append(file.host_text).append(")\n");
     }
 }
 

@@ -122,6 +122,68 @@ TEST_F(EmulatorConfigRun, WithNoDriveGivenTheNewestConfigurationInTheHomeIsUsed)
     EXPECT_EQ(quiet.errors, "");
 }
 
+// The layout of game bundles: the launcher starts the emulator in the game's DOSBOX folder,
+// and its configuration mounts "..".
+TEST_F(EmulatorConfigRun, ARelativeFolderIsTakenFromTheFolderThatTheEmulatorStartsIn) {
+    drive_.MakeFolder("C:\\DOSBOX");
+    const fs::path emulator = drive_.Root('C') / "DOSBOX";
+    WriteText(emulator / "dosbox_game.conf",
+              "[autoexec]\n@echo off\nmount C \"..\"\nc:\ncd \\kel\n");
+    const std::string conf = ProgramHostPath(emulator / "dosbox_game.conf");
+
+    const RunResult run =
+        RunKelconfWith({"--dosbox-conf", conf, "--emulator-dir", ProgramHostPath(emulator)},
+                       work_.string(), "q\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.transcript, kMenuRun);
+    EXPECT_EQ(
+        run.errors.rfind("kelconf: " + conf + ":3: a relative MOUNT folder is taken from ", 0), 0u)
+        << run.errors;
+    EXPECT_NE(run.errors.find(", the --emulator-dir\n"), std::string::npos) << run.errors;
+
+    // From the working directory, ".." is the folder above it, which holds no KEL.
+    fs::create_directories(work_ / "sub");
+    const RunResult here = RunKelconfWith({"--dosbox-conf", conf}, (work_ / "sub").string(), "q\n");
+    EXPECT_EQ(here.transcript, kLauncherMissing);
+    EXPECT_NE(here.errors.find("a relative MOUNT folder is taken from the working directory"),
+              std::string::npos)
+        << here.errors;
+    const RunResult quiet =
+        RunKelconfWith({"--dosbox-conf", conf, "--quiet"}, (work_ / "sub").string(), "q\n");
+    EXPECT_EQ(quiet.errors, "");
+}
+
+TEST_F(EmulatorConfigRun, ABatchFileOfTheAutoexecIsReadInPlaceOfTheLinesAfterIt) {
+    drive_.WriteFile("C:\\START.BAT", "@echo off\r\nc:\r\ncd \\kel\r\n");
+    const RunResult run =
+        Run("mount c \"" + ProgramHostPath(drive_.Root('C')) + "\"\nc:\\start.bat\nmount d \"" +
+                ProgramHostPath(work_) + "\"\nd:\n",
+            "q\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.transcript, kMenuRun);
+    EXPECT_EQ(run.errors,
+              "kelconf: dosbox.conf:6: the batch file C:\\START.BAT takes the place of the lines "
+              "after it, as in DOS; its lines are read instead\n");
+}
+
+// A configuration found by itself that mounts nothing shows why, as one that is named does.
+TEST_F(EmulatorConfigRun, AFoundConfigurationThatMountsNothingShowsItsWarnings) {
+    SKIP_FOR_WINDOWS_PROGRAM("the configuration is found through the POSIX HOME");
+    const fs::path home = work_ / "home";
+    fs::create_directories(home / "dos/c");
+    WriteText(home / ".dosbox/dosbox-staging.conf", "[autoexec]\nmount c ~/dos/C\n");
+    const std::string file = (home / ".dosbox/dosbox-staging.conf").string();
+    const RunResult run = RunKelconfWith({}, work_.string(), "q\n", {"HOME=" + home.string()});
+    EXPECT_EQ(run.exit_status, 64);
+    EXPECT_EQ(run.errors.rfind("kelconf: " + file +
+                                   ":2: MOUNT is skipped: the folder of drive C: is no folder: " +
+                                   (home / "dos/C").string() + "\nkelconf: no DOS drive is mapped",
+                               0),
+              0u)
+        << run.errors;
+    EXPECT_NE(run.errors.find("\n" + file + " mounts no drive\n"), std::string::npos);
+}
+
 // UTF-8 from the host names the folder that a typed C:\café makes: its DOS bytes.
 TEST(HostTextRun, APathFromTheHostIsReadAsDosText) {
     TempDrive drive('C');

@@ -29,8 +29,8 @@ class HostOptionsTest : public ::testing::Test {
 
     HostOptions Parse(const std::vector<std::string>& arguments, const char* drives = nullptr,
                       const char* path = nullptr) const {
-        return ParseHostOptions(
-            arguments, {drives, path, home_string_.c_str(), config_home_string_.c_str(), work_});
+        return ParseHostOptions(arguments, {drives, path, home_string_.c_str(),
+                                            config_home_string_.c_str(), work_, conventions_});
     }
 
     TempDrive temp_{'C'};
@@ -41,6 +41,7 @@ class HostOptionsTest : public ::testing::Test {
     fs::path cd_ = base_ / "cd";
     std::string home_string_ = home_.string();
     std::string config_home_string_ = (base_ / "xdg").string();
+    HostConventions conventions_ = HostConventions::kPosix;
 };
 
 std::string Letters(const HostOptions& options) {
@@ -152,6 +153,11 @@ TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
         {{"--get", "editor", "--apply", "-"},
          "--get cannot be given with --set, --unset or --apply"},
         {{"--dry-run", "--quiet"}, "--dry-run needs --get, --set, --unset or --apply"},
+        {{"--emulator-dir"}, "--emulator-dir needs a folder"},
+        {{"--drive", "C=" + d, "--emulator-dir", d + "/missing"},
+         "--emulator-dir: " + d + "/missing does not exist"},
+        {{"--drive", "C=" + d, "--emulator-dir=" + d + "/file"},
+         "--emulator-dir: " + d + "/file is not a folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -175,18 +181,18 @@ TEST_F(HostOptionsTest, DrivesFromTheConfigurationsThenDriveOptionsThenTheEnviro
     ASSERT_EQ(Letters(options), "CDEF");
     EXPECT_EQ(options.drives[0].folder, dos_.string());
     EXPECT_EQ(options.drives[0].from, "first.conf:2");
-    EXPECT_EQ(options.drives[1].folder, cd_.string());  // relative to the file's folder
+    EXPECT_EQ(options.drives[1].folder, cd_.string());  // relative to the working directory
     EXPECT_TRUE(options.drives[1].read_only);
     EXPECT_EQ(options.drives[2].folder, cd_.string());  // --drive replaces the MOUNT
     EXPECT_EQ(options.drives[2].from, "--drive");
     EXPECT_FALSE(options.drives[2].read_only);
-    EXPECT_EQ(options.drives[3].folder, work_.string());
+    EXPECT_EQ(options.drives[3].folder, base_.string());
     EXPECT_EQ(options.configuration_files,
               (std::vector<std::string>{"first.conf", (work_ / "conf/second.conf").string()}));
     EXPECT_EQ(options.warnings,
               (std::vector<std::string>{(work_ / "conf/second.conf").string() +
                                         ":3: IMGMOUNT is skipped: a disk image is no folder"}));
-    EXPECT_EQ(options.search_note, "");
+    EXPECT_EQ(options.notes.size(), 2u);  // one for each file with a relative folder
 
     const HostOptions from_environment = Parse({}, env.c_str());
     EXPECT_EQ(Letters(from_environment), "Y");
@@ -208,8 +214,9 @@ TEST_F(HostOptionsTest, AConfigurationThatMapsNothingIsAnErrorAndStartsNoSearch)
     const HostOptions missing = Parse({"--dosbox-conf", "dosbox.conf", "--dosbox-conf=gone.conf"});
     EXPECT_EQ(missing.usage_error,
               "cannot read the emulator configuration gone.conf: No such file or directory");
-    EXPECT_EQ(Parse({"--dosbox-conf", work_.string()}).usage_error,
-              "cannot read the emulator configuration " + work_.string() + ": Is a directory");
+    EXPECT_EQ(
+        Parse({"--dosbox-conf", work_.string()}).usage_error,
+        "cannot read the emulator configuration " + work_.string() + ": it is not a regular file");
 }
 
 TEST_F(HostOptionsTest, SearchesTheDefaultPlacesWhenNothingMapsADrive) {
@@ -225,7 +232,7 @@ TEST_F(HostOptionsTest, SearchesTheDefaultPlacesWhenNothingMapsADrive) {
     EXPECT_EQ(Letters(found), "D");
     EXPECT_EQ(found.path_variable, "C:\\P");
     const std::string file = (dosbox / "dosbox-0.74-3.conf").string();
-    EXPECT_EQ(found.search_note, "using the emulator configuration " + file);
+    EXPECT_EQ(found.notes, std::vector<std::string>{"using the emulator configuration " + file});
     EXPECT_EQ(found.drives[0].from, file + ":2");
     EXPECT_EQ(found.warnings.size(), 1u);  // of the file used only
 
@@ -234,7 +241,8 @@ TEST_F(HostOptionsTest, SearchesTheDefaultPlacesWhenNothingMapsADrive) {
     fs::remove(dosbox / "dosbox-0.74.conf");
     const HostOptions dosemu = Parse({});
     EXPECT_EQ(Letters(dosemu), "C");
-    EXPECT_EQ(dosemu.search_note, "drive C: is " + (home_ / ".dosemu/drive_c").string());
+    EXPECT_EQ(dosemu.notes,
+              std::vector<std::string>{"drive C: is " + (home_ / ".dosemu/drive_c").string()});
 
     fs::remove(home_ / ".dosemu/drive_c");
     const std::string nothing = Parse({}).usage_error;
@@ -248,25 +256,38 @@ TEST_F(HostOptionsTest, SearchesTheDefaultPlacesWhenNothingMapsADrive) {
     }
 }
 
+// Where the PATH came from is kept, so that a note can name the line or the option to edit.
 TEST_F(HostOptionsTest, PathFromTheOptionThenTheConfigurationThenTheEnvironmentAsDosText) {
     WriteText(work_ / "path.conf",
-              "[autoexec]\nmount c " + dos_.string() + "\nset path=%path%;C:\\CAF\xC3\xA9\n");
+              "[autoexec]\nmount c " + dos_.string() + "\nset path=%path%;C:\\CAF\xC3\xA9\necho\n");
     WriteText(work_ / "nopath.conf", "[autoexec]\nmount c " + dos_.string() + "\n");
     struct Row {
         std::vector<std::string> arguments;
         const char* path_variable;
         std::string path;
+        PathSource source;
     };
     const std::vector<Row> rows = {
-        {{"--dosbox-conf=path.conf", "--path", "C:\\CAF\xC3\xA9"}, "C:\\ENV", "C:\\CAF\x82"},
-        {{"--dosbox-conf=path.conf"}, "C:\\ENV", "Z:\\;C:\\CAF\x82"},
-        {{"--dosbox-conf=nopath.conf"}, "C:\\\xC3\xA9\xE2\x82\xAC", "C:\\\x82"},  // no euro
-        {{"--dosbox-conf=nopath.conf"}, nullptr, ""},
+        {{"--dosbox-conf=path.conf", "--path", "C:\\CAF\xC3\xA9"},
+         "C:\\ENV",
+         "C:\\CAF\x82",
+         PathSource::kOption},
+        {{"--dosbox-conf=path.conf"}, "C:\\ENV", "Z:\\;C:\\CAF\x82", PathSource::kConfiguration},
+        {{"--dosbox-conf=nopath.conf"},
+         "C:\\\xC3\xA9\xE2\x82\xAC",
+         "C:\\\x82",
+         PathSource::kEnvironment},  // no euro
+        {{"--dosbox-conf=nopath.conf"}, nullptr, "", PathSource::kNone},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
-        EXPECT_EQ(Parse(row.arguments, nullptr, row.path_variable).path_variable, row.path);
+        const HostOptions options = Parse(row.arguments, nullptr, row.path_variable);
+        EXPECT_EQ(options.path_variable, row.path);
+        EXPECT_EQ(options.path_origin.source, row.source);
     }
+    const PathOrigin origin = Parse({"--dosbox-conf=path.conf"}).path_origin;
+    EXPECT_EQ(origin.line.origin, "path.conf:3");
+    EXPECT_EQ(origin.line.text, "set path=%path%;C:\\CAF\xC3\xA9");
 }
 
 TEST_F(HostOptionsTest, TheAutoexecDirectoryCountsOutsideTheDrives) {
@@ -299,6 +320,26 @@ TEST_F(HostOptionsTest, TheAutoexecDirectoryCountsOutsideTheDrives) {
         EXPECT_EQ(CurrentDirectory(view), row.current);
         EXPECT_EQ(ExpandPath(view, row.other.substr(0, 2)), row.other);
     }
+    const std::vector<DirectoryChange> changes =
+        Parse({"--dosbox-conf", "gone.conf"}).directory_changes;  // "cd \\gone" led nowhere
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].line.origin, "gone.conf:6");
+    EXPECT_EQ(changes[0].line.text, "cd c:\\kel");
+    EXPECT_EQ(changes[0].directory, "C:\\KEL");
+}
+
+// The advice names the forms of the host's shells: cmd keeps quotes in a value.
+TEST_F(HostOptionsTest, TheAdviceOfNoDriveIsInTheHostsOwnForms) {
+    const std::string posix = Parse({}).usage_error;
+    EXPECT_NE(posix.find("--drive C=DIR"), std::string::npos) << posix;
+    EXPECT_NE(posix.find("set KELCONF_DRIVES=\"C=DIR;D=DIR\""), std::string::npos) << posix;
+    conventions_ = HostConventions::kWindows;
+    const std::string windows = Parse({}).usage_error;
+    EXPECT_NE(windows.find("--drive C=D:\\DOS"), std::string::npos) << windows;
+    EXPECT_NE(windows.find("in cmd with: set KELCONF_DRIVES=C=D:\\DOS, and"), std::string::npos);
+    EXPECT_NE(windows.find("in PowerShell with: $env:KELCONF_DRIVES = \"C=D:\\DOS\""),
+              std::string::npos);
+    EXPECT_EQ(windows.find("KELCONF_DRIVES=\""), std::string::npos);
 }
 
 // Each host's own places and forms, in lines that fit a terminal of 80 columns.

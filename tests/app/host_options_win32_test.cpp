@@ -21,7 +21,8 @@ class WindowsDrivesTest : public ::testing::Test {
 
     HostOptions Parse(const std::vector<std::string>& arguments,
                       const char* drives = nullptr) const {
-        return ParseHostOptions(arguments, {drives, nullptr, nullptr, nullptr, base_});
+        return ParseHostOptions(
+            arguments, {drives, nullptr, nullptr, nullptr, base_, HostConventions::kWindows});
     }
 
     TempDrive temp_{'C'};

@@ -7,13 +7,13 @@
 
 namespace {
 
-const std::vector<NotedFile> kWrittenInKel = {
+const std::vector<PlacedFile> kWrittenInKel = {
     {"C:\\KEL\\KEL.COM", "/u/dos/KEL/KEL.COM"},
     {"C:\\KEL\\KEL.CFG", "/u/dos/KEL/kel.cfg"},  // a file keeps its host name's case
     {"C:\\KEL\\MAIN.KEL", "/u/dos/KEL/MAIN.KEL"},
 };
 
-const std::vector<NotedFile> kWrittenInNew = {
+const std::vector<PlacedFile> kWrittenInNew = {
     {"D:\\NEW\\KEL.COM", "/u/d/NEW/KEL.COM"},
     {"D:\\NEW\\KEL.CFG", "/u/d/NEW/KEL.CFG"},
     {"D:\\NEW\\MAIN.KEL", "/u/d/NEW/MAIN.KEL"},

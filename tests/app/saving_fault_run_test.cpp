@@ -151,15 +151,15 @@ void ExpectOutcome(const TempDrive& drive, const RunResult& run, const HostTree&
               std::vector<std::string>{});
 }
 
-// A host call that fails while the files are saved, with the number of the counted call
-// that fails for KEL.COM; for each next file of the write order the next call fails. A
-// call made once for the whole set fails only at first_call, with the location's first
-// group of KEL.COM, the first file in the folder.
+// A host call that fails while the files are saved, counted only on the files that the
+// program makes for itself (".kelconf-*": the new file of each installation file) or on
+// the folder written to. The first counted call fails for KEL.COM, the first file in the
+// folder; for each next file of the write order the next call fails. A call made once for
+// the whole set fails only at the first call.
 struct InjectedFault {
     const char* function;
     const char* error_name;
-    int first_call;
-    bool each_file;
+    bool each_file;    // counted on the new files, else on the folder
     int error_number;  // 0: the failure is ignored and the save completes
     int step;          // the second group of the location
     const char* note;  // on standard error, %s the file in DOS and host form; null when saved
@@ -167,32 +167,39 @@ struct InjectedFault {
 
 // The counted calls of saving: staging each file makes one create, one write, one flush
 // and one close; then each file is renamed over its target; then the folder is flushed
-// and closed. Discovery has closed the three files it read (close calls 1 to 3).
+// and closed.
 constexpr InjectedFault kInjectedFaults[] = {
     // no room for the new file
-    {"open", "ENOSPC", 1, true, 101, 1, "cannot open %s for writing: No space left on device"},
+    {"open", "ENOSPC", true, 101, 1, "cannot open %s for writing: No space left on device"},
     // a folder that may not be written to
-    {"open", "EACCES", 1, true, 5, 1, "cannot open %s for writing: Permission denied"},
+    {"open", "EACCES", true, 5, 1, "cannot open %s for writing: Permission denied"},
     // a full disk
-    {"write", "ENOSPC", 1, true, 101, 3, "cannot write %s: No space left on device"},
+    {"write", "ENOSPC", true, 101, 3, "cannot write %s: No space left on device"},
     // a device error
-    {"write", "EIO", 1, true, 162, 3, "cannot write %s: Input/output error"},
+    {"write", "EIO", true, 162, 3, "cannot write %s: Input/output error"},
     // the disk found full when the file is flushed
-    {"fsync", "ENOSPC", 1, true, 101, 4, "cannot flush %s to disk: No space left on device"},
+    {"fsync", "ENOSPC", true, 101, 4, "cannot flush %s to disk: No space left on device"},
     // the file's flush
-    {"fsync", "EIO", 1, true, 162, 4, "cannot flush %s to disk: Input/output error"},
+    {"fsync", "EIO", true, 162, 4, "cannot flush %s to disk: Input/output error"},
     // the new file's close
-    {"close", "EIO", 4, true, 162, 5, "cannot close %s after writing: Input/output error"},
+    {"close", "EIO", true, 162, 5, "cannot close %s after writing: Input/output error"},
     // a target that may not be replaced
-    {"rename", "EACCES", 1, true, 5, 6, "cannot rename the new file over %s: Permission denied"},
+    {"rename", "EACCES", true, 5, 6, "cannot rename the new file over %s: Permission denied"},
     // no room in the folder for the new name
-    {"rename", "ENOSPC", 1, true, 101, 6,
+    {"rename", "ENOSPC", true, 101, 6,
      "cannot rename the new file over %s: No space left on device"},
     // the folder's flush, after every rename: told of the first file in the folder
-    {"fsync", "EIO", 4, false, 162, 4, "cannot flush %s to disk: Input/output error"},
+    {"fsync", "EIO", false, 162, 4, "cannot flush %s to disk: Input/output error"},
     // the folder's close, after its flush: ignored
-    {"close", "EIO", 7, false, 0, 0, nullptr},
+    {"close", "EIO", false, 0, 0, nullptr},
 };
+
+// The last name of the folder that saving writes to: KEL or NEW.
+std::string FolderNameOf(Move move) {
+    std::string folder = TargetOf(move);
+    folder.pop_back();
+    return folder.substr(folder.rfind('\\') + 1);
+}
 
 // The note on standard error after a failure: the format's %s becomes the file in DOS and
 // host form. After a save, only its first words are checked here.
@@ -217,9 +224,10 @@ void ExpectEveryInjectedFaultHandled(Move move) {
     const SavedInstallation saved = SaveWithoutFault(move);
     for (const InjectedFault& fault : kInjectedFaults) {
         for (int file = 0; file < (fault.each_file ? 3 : 1); ++file) {
-            const int call = fault.first_call + file;
-            const std::string fault_setting =
-                std::string(fault.function) + ":" + std::to_string(call) + ":" + fault.error_name;
+            const int call = 1 + file;
+            const std::string fault_setting = std::string(fault.function) + ":" +
+                                              std::to_string(call) + ":" + fault.error_name + ":" +
+                                              (fault.each_file ? ".kelconf-*" : FolderNameOf(move));
             SCOPED_TRACE(TargetOf(move) + kWriteOrder[file] + ", " + fault_setting);
             TempDrive drive('C');
             PrepareInstallation(drive, move);

@@ -5,30 +5,23 @@
 #include <cstdint>
 #include <string>
 
+#include "app/discovery.h"
 #include "app/display_option_values.h"
-#include "demo_installation.h"
 #include "install/installation_edits.h"
+#include "support/installation_fixture.h"
 
 namespace {
 
-// The demo installation in memory: colours 30 and on, display options 37 (0x25), ZIP in
+// The demo installation as loaded: colours 30 and on, display options 37 (0x25), ZIP in
 // file-list mode and ARJ with its three commands.
 InstallationState DemoState() {
-    const DemoOptions options;
-    InstallationState state;
-    state.launcher.bytes = MakeDemoLauncher(options);
-    state.launcher.path_slot_position = kDemoPathSlotPosition;
-    state.main_image.bytes = MakeDemoMainImage(options);
-    state.main_image.settings_block = options.settings_block;
-    state.extension_table = TakeExtensionTable(state.main_image);
-    state.working_display_options = options.display_options;
-    state.data_directory = options.data_directory;
-    state.archiver_entries[0] = {"C:\\TOOLS\\UNPACK.EXE x \x9D \x9E",
-                                 "C:\\TOOLS\\PACK.EXE a \x9D @C:\\MAINKEL.DAT", ""};
-    state.archiver_entries[1] = {"C:\\TOOLS\\UNPACK.EXE x \x9D \x9E",
-                                 "C:\\TOOLS\\PACK.EXE a \x9D \x9F",
-                                 "C:\\TOOLS\\PACK.EXE a -r \x9D \x9F"};
-    return state;
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    DosView view = drive.view();
+    view.path_variable = "C:\\KEL";
+    InstallationLoad load = LoadInstallation(view);
+    EXPECT_TRUE(Found(load));
+    return load.state;
 }
 
 std::string ExtensionOf(const SettingKey& key) {

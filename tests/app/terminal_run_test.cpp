@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/installation_fixture.h"
 #include "support/tmux_session.h"
@@ -96,33 +97,45 @@ TEST(Terminal, ATooSmallTerminalShowsTheNoteIgnoresKeysAndGoesOnOnceEnlarged) {
 
 // Such a terminal gets the transcript: each line once below the last, the typed line
 // shown once, by the terminal's own echo.
+// An unknown type says so on standard error, above the transcript; a dumb one is known.
 TEST(Terminal, ATerminalThatCannotAddressTheCursorGetsTheTranscript) {
-    for (const char* term : {"dumb", "kelconf-unknown-terminal"}) {
-        SCOPED_TRACE(term);
+    const struct {
+        const char* term;
+        const char* note;
+    } cases[] = {
+        {"dumb", nullptr},
+        {"xterm-foo", "kelconf: the terminal type 'xterm-foo' is unknown; using the line mode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
         TempDrive drive('C');
         WriteInstallation(drive, "C:\\KEL");
-        TmuxSession session(ProgramCommandOnTerminal(drive, term));
+        TmuxSession session(ProgramCommandOnTerminal(drive, c.term));
         session.WaitFor("Make your choice");
 
         session.Keys("q Enter");
 
         const std::string screen = session.WaitFor("EXIT=0");
-        const char* expected[] = {"",
-                                  "KEL Orvane Configuration",
-                                  "",
-                                  "Colors",
-                                  "Archiving programs",
-                                  "Display options",
-                                  "Editor",
-                                  "Kel directory",
-                                  "Save and quit",
-                                  "Quit",
-                                  "",
-                                  "Make your choice",
-                                  "q",
-                                  "EXIT=0"};
-        for (int i = 0; i < 14; ++i) {
-            EXPECT_EQ(ScreenLine(screen, 1 + i), expected[i]) << "row " << 1 + i << "\n" << screen;
+        std::vector<std::string> expected = {"",
+                                             "KEL Orvane Configuration",
+                                             "",
+                                             "Colors",
+                                             "Archiving programs",
+                                             "Display options",
+                                             "Editor",
+                                             "Kel directory",
+                                             "Save and quit",
+                                             "Quit",
+                                             "",
+                                             "Make your choice",
+                                             "q",
+                                             "EXIT=0"};
+        if (c.note != nullptr) {
+            expected.insert(expected.begin(), c.note);
+        }
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            EXPECT_EQ(ScreenLine(screen, row), expected[i]) << "row " << row << "\n" << screen;
         }
     }
 }

@@ -1,21 +1,35 @@
-// Any bytes as an emulator configuration file, read twice in a row as two stacked files.
+// Any bytes as an emulator configuration file, read alone and as two stacked files.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "app/emulator_config.h"
 #include "fuzz_drive.h"
+#include "platform/dos/dos_path.h"
 
 namespace {
 
-// Every folder exists except those that say otherwise, so that MOUNT lines map drives.
+// A home with a DOS folder, a batch file on it and the automount's folder, on the fuzz
+// drive's private host folder, made once; relative MOUNT folders start from emu.
 ConfigHost FuzzHost() {
-    return {"/home/u", [](const std::string& user) { return user == "ann" ? "/home/ann" : ""; },
-            [](const std::filesystem::path& path) {
-                return path.string().find("missing") == std::string::npos;
-            }};
+    static const std::filesystem::path base = [] {
+        const std::filesystem::path root = FuzzDrive().Root('C');
+        for (const char* folder :
+             {"home/u/dos/KEL/WORK", "home/ann/g", "emu/drives/c", "emu/cd", "conf/more"}) {
+            std::filesystem::create_directories(root / folder);
+        }
+        std::ofstream(root / "home/u/dos/GO.BAT") << "mount d ~/dos\r\nc:\r\ncd %1\r\ngo\r\n";
+        std::ofstream(root / "emu/drives/c.conf") << "[drive]\ntype = cdrom\n";
+        return root;
+    }();
+    const std::string ann = (base / "home/ann").string();
+    return {(base / "home/u").string(),
+            [ann](const std::string& user) { return user == "ann" ? ann : ""; }, base / "emu",
+            false};
 }
 
 std::size_t LineCount(std::string_view text) {
@@ -61,23 +75,28 @@ bool IsDosDirectory(const std::string& directory) {
     }
 }
 
+// "X:\NAME.BAT:LINE", the line of a batch file that the autoexec started.
+bool IsBatchOrigin(std::string_view from) {
+    return from.size() > 3 && from[1] == ':' && from[2] == '\\' &&
+           from.find(".BAT:") != std::string_view::npos;
+}
+
 void CheckConfig(const EmulatorConfig& config, std::string_view text) {
     const std::size_t lines = LineCount(text);
-    std::string letters;
-    for (const DriveMapping& drive : config.drives) {
+    for (const DriveMapping& drive : MountedDrives(config)) {
         Require(drive.letter >= 'A' && drive.letter <= 'Z');
-        Require(letters.find(drive.letter) == std::string::npos);
-        letters += drive.letter;
         Require(std::filesystem::path(drive.folder).is_absolute());
-        Require(IsOrigin(drive.from, "a.conf", lines) || IsOrigin(drive.from, "b.conf", lines));
+        Require(IsOrigin(drive.from, "a.conf", lines) || IsOrigin(drive.from, "b.conf", lines) ||
+                IsBatchOrigin(drive.from) || drive.from == "automount");
+        Require(IsDosDirectory(MappedDriveOf(config.view, drive.letter)->current_directory));
     }
-    Require(config.directories.size() == config.drives.size());
-    for (const auto& [letter, directory] : config.directories) {
-        Require(letters.find(letter) != std::string::npos);
-        Require(IsDosDirectory(directory));
-    }
+    Require(config.view.current_drive == 'Z' ||
+            MappedDriveOf(config.view, config.view.current_drive) != nullptr);
     for (const std::string& warning : config.warnings) {
-        Require(warning.starts_with("a.conf:") || warning.starts_with("b.conf:"));
+        Require(warning.find(": ") != std::string::npos);
+    }
+    for (const auto& [name, value] : config.variables) {
+        Require(!name.empty() && value.size() <= 4 * 255);  // 255 characters, in UTF-8
     }
     Require(config.path_set || ConfiguredPath(config) == "Z:\\");
 }
@@ -86,10 +105,10 @@ void CheckConfig(const EmulatorConfig& config, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    EmulatorConfig config;
-    ReadEmulatorConfig(config, text, "a.conf", "/conf", FuzzHost());
-    CheckConfig(config, text);
-    ReadEmulatorConfig(config, text, "b.conf", "/conf/more", FuzzHost());
-    CheckConfig(config, text);
+    const std::filesystem::path conf = FuzzDrive().Root('C') / "conf";
+    CheckConfig(RunEmulatorConfig({{"a.conf", conf, text}}, FuzzHost()), text);
+    CheckConfig(
+        RunEmulatorConfig({{"a.conf", conf, text}, {"b.conf", conf / "more", text}}, FuzzHost()),
+        text);
     return 0;
 }

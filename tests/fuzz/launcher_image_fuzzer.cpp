@@ -10,6 +10,7 @@
 #include "install/launcher_image.h"
 #include "installation_checks.h"
 #include "platform/bounded_text.h"
+#include "support/host_file_checks.h"
 
 namespace {
 

@@ -130,7 +130,11 @@ int main(int argc, char** argv) {
              "[AutoExec]\r\n@mount -t overlay c ~/o\r\nimgmount d x.iso\r\nmount c drives/c -ro\r\n"
              "SET PATH=%PATH%;C:\\KEL\r\npath %nothing%;%%\r\ncd kel\\..\\..\\work\r\n",
              "[autoexec]\nZ:\\MOUNT.COM e ~ann/g\nmount -u e\nmount e missing\nif x goto y\n:y\n"
-             "call z.bat\nd:\nchdir \"\\a b\"\npath ;\n"});
+             "call z.bat\nd:\nchdir \"\\a b\"\npath ;\n",
+             "[dosbox]\nautomount = false\n[config]\nset path = Z:\\;C:\\DOS\n[games]\n[autoexec]\n"
+             "mount c ~/dos -pr\nmount c ~/dos\nset k=kel\nc:\\go %k%\ncd..\n[\nconfig "
+             "-securemode\n"
+             "mount g \"\"\n"});
         WriteTextSeeds(
             corpus / "settings_document",
             {R"({"kel_directory": "C:\\KEL\\", "editor": "C:\\TOOLS\\Q.COM ", "colours": [)"

@@ -25,6 +25,11 @@ share/bash-completion/completions/kelconf
 share/doc/kelconf/changelog.gz
 share/doc/kelconf/copyright
 share/man/man1/kelconf.1.gz"
+# With ncurses linked in, the note that tells lintian so.
+if ! readelf -d "$build_dir/kelconf" | grep -q 'NEEDED.*libncursesw'; then
+    installed_files="$(sort <<<"$installed_files
+share/lintian/overrides/kelconf")"
+fi
 
 # --- cmake --install honours DESTDIR and --prefix.
 root="$scratch/root"
@@ -88,9 +93,10 @@ touch "$scratch/files/a.conf" "$scratch/files/screen.txt"
 completions="$(cd "$scratch/files" && complete_lines "kelconf --dr" "kelconf --d" \
     "kelconf --show=" "kelconf --show --q" "kelconf --dosbox-conf a" "kelconf --dosbox-conf=a" \
     "kelconf --screen-dump s" "kelconf --drive C=s" "kelconf --drive=c:=o" "kelconf --drive o" \
-    "kelconf --path " "kelconf --apply a" "kelconf --get display_options.s" \
-    "kelconf --set colours.sel" "kelconf --set=ed" "kelconf --set archivers.zip." \
-    "kelconf --get archivers.rar.e" "kelconf --unset " "kelconf --set editor=q")"
+    "kelconf --path " "kelconf --emulator-dir s" "kelconf --e" "kelconf --apply a" \
+    "kelconf --get display_options.s" "kelconf --set colours.sel" "kelconf --set=ed" \
+    "kelconf --set archivers.zip." "kelconf --get archivers.rar.e" "kelconf --unset " \
+    "kelconf --set editor=q")"
 expected_completions="kelconf --dr|--drive|--dry-run|
 kelconf --d|--dosbox-conf|--drive|--dry-run|
 kelconf --show=|json|
@@ -102,6 +108,8 @@ kelconf --drive C=s|sub dir|
 kelconf --drive=c:=o|other|
 kelconf --drive o|
 kelconf --path |
+kelconf --emulator-dir s|sub dir|
+kelconf --e|--emulator-dir|
 kelconf --apply a|a.conf|
 kelconf --get display_options.s|display_options.sort|
 kelconf --set colours.sel|colours.selected_commands_on_the_second_line=|colours.selected_text=|colours.selected_text_in_a_window=|
@@ -129,9 +137,18 @@ if [ ! -f "$deb" ]; then
 else
     [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "the section is not utils"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
+    # Computed from the shared libraries: glibc, and ncurses only where it is not linked in;
+    # libstdc++ and libgcc are always linked in.
     depends="$(dpkg-deb -f "$deb" Depends)"
-    [[ $depends == *libc6* && $depends == *libncursesw6* ]] ||
-        fail "Depends is not computed from the libraries: $depends"
+    [[ $depends == *libc6* ]] || fail "Depends is not computed from the libraries: $depends"
+    [[ $depends != *libstdc++* && $depends != *libgcc* ]] ||
+        fail "libstdc++ and libgcc are not linked in: $depends"
+    if readelf -d "$build_dir/kelconf" | grep -q 'NEEDED.*libncursesw'; then
+        [[ $depends == *libncursesw6* ]] || fail "Depends lacks ncurses: $depends"
+    else
+        [[ $depends != *libncurses* && $depends != *libtinfo* ]] ||
+            fail "Depends names an ncurses that is linked in: $depends"
+    fi
     packaged="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort)"
     [ "$packaged" = "$installed_files" ] || fail "the package holds other files:
 $packaged"

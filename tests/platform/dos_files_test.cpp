@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/dos/dos_file_images.h"
+#include "platform/dos/dos_file_set.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_view.h"
 #include "platform/host/host_files.h"
 #include "support/host_skips.h"
@@ -20,6 +22,13 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> Bytes(std::string_view text) {
     return {text.begin(), text.end()};
+}
+
+// Whether the file at a DOS path still holds what was read of it, as its drive says now.
+bool IsStillAsRead(const DosView& view, std::string_view path, const FileAsRead& as_read) {
+    const DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+    DriveBackend& drive = *location.drive->backend;
+    return StillAsRead(drive, location.place, drive.StatusOf(location.place), as_read);
 }
 
 std::vector<std::string> HostNames(const fs::path& folder) {
@@ -264,6 +273,23 @@ TEST(WriteByteImage, FailsWhereNoFileCanBe) {
     EXPECT_EQ(HostNames(drive.Host("C:\\KEL")), std::vector<std::string>{"MAIN.KEL"});
 }
 
+// All or none holds on one drive only: a set that spans two is refused before any write.
+TEST(WriteFilesTogether, ASetOnTwoDrivesIsRefusedBeforeAnyWrite) {
+    TempDrive drive('C');
+    drive.AddDrive('D');
+    drive.MakeFolder("D:\\KEL");
+    const FilesWritten written = WriteFilesTogether(
+        drive.view(),
+        {ByteImageFile("C:\\KEL.COM", Bytes("com")), TextLinesFile("D:\\KEL\\KEL.CFG", {"cfg"})});
+    EXPECT_EQ(written.failure.error_number, 5);
+    EXPECT_EQ(written.failure.location, "0004:0001");
+    EXPECT_EQ(written.failure.dos_path, "D:\\KEL\\KEL.CFG");
+    EXPECT_EQ(written.failure.reason, "the other files of its set lie on another drive");
+    EXPECT_TRUE(written.files.empty());
+    EXPECT_FALSE(drive.Exists("C:\\KEL.COM"));
+    EXPECT_FALSE(drive.Exists("D:\\KEL\\KEL.CFG"));
+}
+
 TEST(WriteByteImage, WritesThroughASymbolicLink) {
     SKIP_ON_WINDOWS_HOST("makes a POSIX symbolic link");
     TempDrive drive('C');
@@ -322,7 +348,7 @@ TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
         const FileAsRead as_read = c.lines ? ReadTextLines(drive.view(), "C:\\FILE", 2, 10).as_read
                                            : ReadByteImage(drive.view(), "C:\\FILE", 100).as_read;
         const fs::path host = drive.Host("C:\\FILE");
-        EXPECT_TRUE(StillAsRead(host, StatHostEntry(host), as_read));
+        EXPECT_TRUE(IsStillAsRead(drive.view(), "C:\\FILE", as_read));
 
         // Written anew, so that the stamp differs even where the bytes do not.
         fs::remove(host);
@@ -330,6 +356,6 @@ TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
             drive.WriteFile("C:\\FILE", std::string_view(c.later));
         }
 
-        EXPECT_EQ(StillAsRead(host, StatHostEntry(host), as_read), c.still);
+        EXPECT_EQ(IsStillAsRead(drive.view(), "C:\\FILE", as_read), c.still);
     }
 }

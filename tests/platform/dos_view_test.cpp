@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/dos/dos_file_images.h"
+#include "platform/dos/folder_drive.h"
 #include "platform/host/host_files.h"
+#include "support/host_file_checks.h"
 #include "support/host_skips.h"
 #include "support/temp_drive.h"
 
@@ -306,6 +308,20 @@ TEST(EraseFile, RemovesFilesOnly) {
     EXPECT_EQ(EraseFile(view, "C:\\NONE\\OLD.COM"), 3);
 }
 
+TEST(RemoveEmptyDirectory, RemovesOnlyAnEmptyFolderBelowTheRoot) {
+    TempDrive drive('C');
+    drive.MakeFolder("C:\\KEL\\new");
+    drive.WriteFile("C:\\KEL\\MAIN.KEL", "x");
+    DosView& view = drive.view();
+    EXPECT_EQ(RemoveEmptyDirectory(view, "C:\\KEL"), 5);
+    EXPECT_EQ(RemoveEmptyDirectory(view, "C:\\KEL\\MAIN.KEL"), 3);
+    EXPECT_EQ(RemoveEmptyDirectory(view, "C:\\KEL\\NONE"), 3);
+    EXPECT_EQ(RemoveEmptyDirectory(view, "C:\\"), 5);
+    EXPECT_EQ(RemoveEmptyDirectory(view, "c:\\kel\\NEW"), 0);
+    EXPECT_FALSE(drive.Exists("C:\\KEL\\new"));
+    EXPECT_TRUE(drive.Exists("C:\\KEL\\MAIN.KEL"));
+}
+
 TEST(SetFileAttributes, OnlyReadOnlyReachesTheHostMode) {
     SKIP_ON_WINDOWS_HOST("checks POSIX file modes");
     TempDrive drive('C');
@@ -348,6 +364,7 @@ TEST(ReadOnlyDrive, RefusesEveryChangeWith5AndStillReads) {
     EXPECT_EQ(WriteTextLines(view, "D:\\KEL\\KEL.CFG", {"new"}).location, "0004:0001");
     EXPECT_EQ(MakeDirectory(view, "D:\\KEL\\NEW"), 5);
     EXPECT_EQ(EraseFile(view, "d:\\kel\\kel.com"), 5);
+    EXPECT_EQ(RemoveEmptyDirectory(view, "D:\\KEL"), 5);
     SetFileAttributes(view, "D:\\KEL\\KEL.COM", kAttributeReadOnly);
     EXPECT_EQ(fs::status(host).permissions(), fs::perms(0640));
     EXPECT_EQ(drive.ReadFile("D:\\KEL\\KEL.COM"), (std::vector<std::uint8_t>{'o', 'l', 'd'}));

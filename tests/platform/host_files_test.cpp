@@ -11,7 +11,8 @@
 
 #include "platform/dos/dos_file_images.h"
 #include "platform/dos/dos_view.h"
-#include "platform/host/host_replace.h"
+#include "platform/host/host_posix.h"
+#include "support/host_file_checks.h"
 #include "support/temp_drive.h"
 
 namespace {

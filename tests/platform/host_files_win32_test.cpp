@@ -11,9 +11,10 @@
 #include "platform/dos/dos_file_images.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_view.h"
-#include "platform/host/host_error_win32.h"
+#include "platform/dos/folder_drive.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_replace.h"
+#include "platform/host/host_win32.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -161,11 +162,10 @@ TEST(Win32HostFiles, CommittingTogetherPutsEveryOldFileBackAfterAFailure) {
         if (fail) {
             fs::remove(staged[2].temporary);
         }
-        std::size_t failed = 99;
-        const HostFileResult result = CommitHostFiles(staged, failed);
+        const HostCommit commit = CommitHostFiles(staged);
 
-        EXPECT_EQ(Failed(result), fail);
-        EXPECT_EQ(failed, fail ? 2u : 99u);
+        EXPECT_EQ(Failed(commit.result), fail);
+        EXPECT_EQ(commit.failed_file, fail ? 2u : 0u);
         EXPECT_EQ(drive.ReadFile("C:\\KEL.COM"), Bytes(fail ? "old com" : "new"));
         EXPECT_EQ(AttributesOf(com) & FILE_ATTRIBUTE_READONLY, fail ? FILE_ATTRIBUTE_READONLY : 0u);
         EXPECT_EQ(fs::exists(main), !fail);
@@ -228,11 +228,16 @@ TEST(Win32HostFiles, HostNamesAreTheGlyphsOfTheirDosBytes) {
 
     for (const char* typed : {"C:\\CAF\x82", "c:\\caf\x82"}) {
         SCOPED_TRACE(typed);
-        const HostLocation found = LocateDosPath(view, typed, DosEntryKind::kFolder);
+        const DosLocation found = LocateDosPath(view, typed, DosEntryKind::kFolder);
         EXPECT_EQ(found.lookup, DosLookup::kFound);
-        EXPECT_EQ(found.host, cafe);
+        EXPECT_EQ(found.drive->backend->HostText(found.place), HostPathText(cafe));
     }
     EXPECT_EQ(LocateDosPath(view, "C:\\AB").lookup, DosLookup::kMissing);
+    // DEL shares its byte with the glyph of that byte, so only the glyph names a DOS name.
+    fs::create_directories(root / fs::path(L"DEL\x7f"));
+    EXPECT_EQ(LocateDosPath(view, "C:\\DEL\x7f").lookup, DosLookup::kMissing);
+    fs::create_directories(root / fs::path(L"DEL\u2302"));
+    EXPECT_EQ(LocateDosPath(view, "C:\\DEL\x7f").lookup, DosLookup::kFound);
 
     EXPECT_EQ(MakeDirectory(view, "C:\\CAF\x82\\NA\x8BVE"), 0);
     const fs::path naive = cafe / fs::path(L"NA\u00efVE");

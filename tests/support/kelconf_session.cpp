@@ -11,6 +11,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "platform/dos/folder_drive.h"
+
 extern char** environ;
 
 namespace {
@@ -88,8 +90,9 @@ std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
     ::dup2(input.read_end, STDIN_FILENO);
     ::dup2(output.write_end, STDOUT_FILENO);
     ::dup2(errors.write_end, STDERR_FILENO);
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGPIPE, SIG_DFL);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        ::signal(signal_number, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -246,7 +249,11 @@ bool KelconfSession::WaitFor(std::string_view text) {
 }
 
 void KelconfSession::SendBreak() {
-    ::kill(child_.process_id, SIGINT);
+    SendSignal(SIGINT);
+}
+
+void KelconfSession::SendSignal(int signal_number) {
+    ::kill(child_.process_id, signal_number);
 }
 
 void KelconfSession::CloseInput() {

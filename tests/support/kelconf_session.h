@@ -31,8 +31,8 @@ class KelconfSession {
                    const RunOptions& options = {});
     // Started with exactly these arguments in the host folder. The environment is the
     // test's own without its KELCONF_ variables, HOME and XDG_CONFIG_HOME, an entry given
-    // replacing one of the same name; SIGINT and SIGPIPE reach the program unblocked, with their
-    // default actions.
+    // replacing one of the same name; SIGINT, SIGTERM, SIGHUP and SIGPIPE reach the program
+    // unblocked, with their default actions.
     KelconfSession(const std::vector<std::string>& arguments, const std::string& host_folder,
                    const std::vector<std::string>& environment = {});
     ~KelconfSession();
@@ -46,6 +46,7 @@ class KelconfSession {
     bool WaitFor(std::string_view text);
     // Sends SIGINT, the break key of the stream mode.
     void SendBreak();
+    void SendSignal(int signal_number);
     void CloseInput();
     // Reads output to its end and gives the exit status; a program still running at the
     // deadline is killed (status 137).

@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos/dos_text.h"
+#include "platform/dos/folder_drive.h"
 #include "platform/host/host_files.h"
 
 namespace {

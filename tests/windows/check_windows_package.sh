@@ -22,5 +22,9 @@ manual = next(n for n in archive.namelist() if n.endswith("/kelconf.txt"))
 text = archive.read(manual).decode("utf-8")
 if "kelconf" not in text or "\x1b" in text or "\b" in text:
     sys.exit(f"{manual} is no plain text manual page")
+if text.count("\n") != text.count("\r\n"):
+    sys.exit(f"{manual} has line ends other than CR LF")
+if "LOCALAPPDATA" not in text or "XDG_CONFIG_HOME/" in text or "~/.dosbox" in text:
+    sys.exit(f"{manual} names no Windows places, or names those of Linux")
 PY
 echo "$zip_file: kelconf.exe, README.md and kelconf.txt"

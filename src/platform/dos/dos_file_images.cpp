@@ -8,7 +8,6 @@
 #include "platform/dos/dos_file_set.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/file_service.h"
-#include "platform/host/host_files.h"
 
 namespace {
 
@@ -76,11 +75,13 @@ std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes) {
     return DigestValue(digest);
 }
 
-HostFileResult CheckForReading(const HostLocation& location) {
+// What the folder's listing tells serves: a file is looked at only once it is opened.
+HostFileResult CheckForReading(const DosLocation& location) {
     if (location.lookup != DosLookup::kFound) {
         return LookupFailure(location.lookup);
     }
-    const HostEntryStatus entry = StatHostEntry(location.host);
+    HostEntryStatus entry;
+    entry.kind = KindAt(location);
     if (entry.kind == HostEntryKind::kFile) {
         return {};
     }
@@ -93,9 +94,9 @@ HostFileResult CheckForReading(const HostLocation& location) {
 // The buffer holds the length that the file had when opened and one byte more, which
 // shows its end without a second buffer; it grows only for a file that grew since,
 // and never beyond capacity.
-HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::uint8_t>& bytes) {
-    bytes.resize(
-        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.status.stamp.size + 1)));
+HostFileResult ReadUpTo(DriveBackend& drive, DriveFile& file, std::size_t capacity,
+                        std::vector<std::uint8_t>& bytes) {
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.stamp.size + 1)));
     std::size_t total = 0;
     while (total < capacity) {
         if (total == bytes.size()) {
@@ -103,7 +104,7 @@ HostFileResult ReadUpTo(HostFile& file, std::size_t capacity, std::vector<std::u
         }
         std::size_t count = 0;
         const HostFileResult result =
-            ReadHostFile(file, bytes.data() + total, bytes.size() - total, count);
+            drive.ReadFile(file, bytes.data() + total, bytes.size() - total, count);
         if (Failed(result)) {
             return result;
         }
@@ -194,12 +195,13 @@ std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std
     return at;
 }
 
-HostFileResult ReadLines(HostFile& file, TextLineReader& reader, FileAsRead& as_read) {
+HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& reader,
+                         FileAsRead& as_read) {
     std::vector<std::uint8_t> buffer(kReadChunk);
     ByteDigest digest;
     while (!reader.ended) {
         std::size_t count = 0;
-        const HostFileResult result = ReadHostFile(file, buffer.data(), buffer.size(), count);
+        const HostFileResult result = drive.ReadFile(file, buffer.data(), buffer.size(), count);
         if (Failed(result)) {
             return result;
         }
@@ -220,18 +222,21 @@ HostFileResult ReadLines(HostFile& file, TextLineReader& reader, FileAsRead& as_
 template <typename Read>
 IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view path,
                       HostOpenMode mode, FileAsRead& as_read, Read read) {
-    const HostLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-    HostFile file;
+    const DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
     HostFileResult result = CheckForReading(location);
-    if (!Failed(result)) {
-        result = OpenHostFile(file, location.host, mode);
+    if (Failed(result)) {
+        return FailureOf(service, result, PlacedOf(view, path, location));
     }
+    DriveBackend& drive = *location.drive->backend;
+    DriveFile file;
+    result = drive.OpenFile(location.place, mode, file);
     if (!Failed(result)) {
-        as_read.stamp = file.status.stamp;
-        result = read(file);
+        as_read.stamp = file.stamp;
+        as_read.place = location.place;
+        result = read(drive, file);
     }
-    const HostFileResult closed = CloseHostFile(file);
-    return FailureOf(service, Failed(result) ? result : closed, TargetOf(view, path, location));
+    const HostFileResult closed = drive.CloseFile(file);
+    return FailureOf(service, Failed(result) ? result : closed, PlacedOf(view, path, location));
 }
 
 }  // namespace
@@ -239,9 +244,10 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
 ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
     ByteImageRead read;
     const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
-    read.failure =
-        ReadDosFile(view, FileService::kReadByteImage, path, mode, read.as_read,
-                    [&](HostFile& file) { return ReadUpTo(file, capacity, read.bytes); });
+    read.failure = ReadDosFile(view, FileService::kReadByteImage, path, mode, read.as_read,
+                               [&](DriveBackend& drive, DriveFile& file) {
+                                   return ReadUpTo(drive, file, capacity, read.bytes);
+                               });
     if (Failed(read.failure)) {
         read.bytes.clear();
         return read;
@@ -270,9 +276,10 @@ TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int coun
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity;
     TextLinesRead read;
-    read.failure =
-        ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly, read.as_read,
-                    [&](HostFile& file) { return ReadLines(file, reader, read.as_read); });
+    read.failure = ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly,
+                               read.as_read, [&](DriveBackend& drive, DriveFile& file) {
+                                   return ReadLines(drive, file, reader, read.as_read);
+                               });
     read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;
     return read;
 }
@@ -294,7 +301,7 @@ IoFailure WriteTextLines(DosView& view, std::string_view path,
     return WriteFilesTogether(view, {TextLinesFile(path, lines)}).failure;
 }
 
-bool StillAsRead(const std::filesystem::path& host, const HostEntryStatus& now,
+bool StillAsRead(DriveBackend& drive, std::string_view place, const HostEntryStatus& now,
                  const FileAsRead& as_read) {
     if (now.kind != HostEntryKind::kFile) {
         return false;
@@ -303,14 +310,13 @@ bool StillAsRead(const std::filesystem::path& host, const HostEntryStatus& now,
         return true;
     }
     // Another stamp may still hold the same bytes: a file touched, or copied back.
-    HostFile file;
-    ByteImageRead again;
+    DriveFile file;
+    std::vector<std::uint8_t> again;
     const std::size_t wanted = as_read.length + (as_read.to_end ? 1 : 0);
-    HostFileResult result = OpenHostFile(file, host, HostOpenMode::kReadOnly);
+    HostFileResult result = drive.OpenFile(place, HostOpenMode::kReadOnly, file);
     if (!Failed(result)) {
-        result = ReadUpTo(file, wanted, again.bytes);
+        result = ReadUpTo(drive, file, wanted, again);
     }
-    CloseHostFile(file);
-    return !Failed(result) && again.bytes.size() == as_read.length &&
-           DigestOf(again.bytes) == as_read.digest;
+    drive.CloseFile(file);
+    return !Failed(result) && again.size() == as_read.length && DigestOf(again) == as_read.digest;
 }

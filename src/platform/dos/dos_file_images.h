@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "platform/dos/dos_view.h"
+#include "platform/dos/drive_backend.h"
 #include "platform/dos_errors.h"
-#include "platform/host/file_stamp.h"
 #include "platform/host/host_files.h"
 
 // The file services of the installation files: a file read or written whole, as
 // bytes or as lines of text.
-
-// What a read took from a file, enough to tell later whether the file still holds it.
-struct FileAsRead {
-    FileStamp stamp;           // of the file opened
-    std::uint64_t length = 0;  // the bytes taken from the file's start
-    std::uint64_t digest = 0;  // of those bytes
-    bool to_end = false;       // the read met the file's end, so a longer file is another
-};
 
 struct ByteImageRead {
     std::vector<std::uint8_t> bytes;  // the bytes read, at most the capacity
@@ -61,7 +53,7 @@ IoFailure WriteTextLines(DosView& view, std::string_view path,
                          const std::vector<std::string>& lines);
 FileToWrite TextLinesFile(std::string_view path, const std::vector<std::string>& lines);
 
-// True when the host file, now as status says, still holds what was read of it: the same
-// stamp, or else the same bytes read again.
-bool StillAsRead(const std::filesystem::path& host, const HostEntryStatus& status,
+// True when the file at place on the drive, now as status says, still holds what was read
+// of it: the same stamp, or else the same bytes read again.
+bool StillAsRead(DriveBackend& drive, std::string_view place, const HostEntryStatus& now,
                  const FileAsRead& as_read);

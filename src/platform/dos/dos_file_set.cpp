@@ -1,32 +1,31 @@
 #include "platform/dos/dos_file_set.h"
 
+#include <utility>
+
 #include "platform/dos/dos_path.h"
-#include "platform/dos/dos_text.h"
 #include "platform/dos/file_service.h"
 #include "platform/dos/folder_listings.h"
-#include "platform/host/host_replace.h"
 
 namespace {
 
-// The file that was read is the target when the same DOS path or the same host file
-// names both.
-bool IsTheFileRead(const DosView& view, const FileToWrite& file, const HostTarget& target) {
-    if (file.loaded_path.empty()) {
-        return false;
+// Where a file of the set goes: an existing file under its own name, a new one under its
+// DOS name. The file that was read at the very DOS path written is replaced where it was
+// read, so that saving in place reads no folder again; the commit finds out whether that
+// file still stands there as it was read.
+DosLocation TargetOf(const DosView& view, const FileToWrite& file, bool loaded_here) {
+    if (loaded_here && !file.loaded.place.empty()) {
+        const DosDrive* drive = MappedDriveOf(view, file.loaded_path.front());
+        if (drive != nullptr) {
+            return {DosLookup::kFound, drive, file.loaded.place, ListedKind::kUnknown};
+        }
     }
-    if (ExpandPath(view, file.path) == file.loaded_path) {
-        return true;
-    }
-    return target.status.kind == HostEntryKind::kFile &&
-           target.status.stamp.device == file.loaded.stamp.device &&
-           target.status.stamp.inode == file.loaded.stamp.inode;
+    return LocateDosPath(view, file.path, DosEntryKind::kFile);
 }
 
-// An existing file is replaced under its host name; a new one gets the DOS name.
-HostFileResult InspectDosTarget(const DosView& view, const FileToWrite& file, DosFileTarget& named,
-                                HostTarget& target) {
-    const HostLocation location = LocateDosPath(view, file.path, DosEntryKind::kFile);
-    named = TargetOf(view, file.path, location);
+// What the DOS view refuses before the drive is asked. Every file of a set is written by
+// one drive, all or none.
+HostFileResult RefusalOf(const DosView& view, const FileToWrite& file, const DosLocation& location,
+                         const DosDrive* set_drive) {
     if (IsOnReadOnlyDrive(view, file.path)) {
         return {kDosAccessDenied, HostStep::kOpen, kReasonReadOnlyDrive};
     }
@@ -35,155 +34,118 @@ HostFileResult InspectDosTarget(const DosView& view, const FileToWrite& file, Do
         result.error_number = kDosPathNotFound;
         return result;
     }
-    return InspectHostTarget(location.host, file.clears_read_only, target);
-}
-
-// Each file as the DOS view names it, for the failures, and what stands at its host name.
-struct WriteTargets {
-    std::vector<DosFileTarget> named;
-    std::vector<HostTarget> hosts;
-};
-
-FilesWritten InspectTargets(const DosView& view, const std::vector<FileToWrite>& files,
-                            WriteTargets& targets) {
-    FilesWritten written;
-    targets.named.resize(files.size());
-    targets.hosts.resize(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const HostFileResult result =
-            InspectDosTarget(view, files[i], targets.named[i], targets.hosts[i]);
-        if (Failed(result)) {
-            written.failure = FailureOf(files[i].service, result, targets.named[i]);
-            return written;
-        }
-        if (IsTheFileRead(view, files[i], targets.hosts[i]) &&
-            !StillAsRead(targets.hosts[i].path, targets.hosts[i].status, files[i].loaded)) {
-            written.changed = targets.named[i].dos_path;
-            return written;
-        }
-    }
-    return written;
-}
-
-IoFailure StageFiles(const std::vector<FileToWrite>& files, const WriteTargets& targets,
-                     std::vector<HostStagedFile>& staged) {
-    staged.resize(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const HostFileResult result =
-            StageHostFile(targets.hosts[i], files[i].bytes, files[i].clears_read_only, staged[i]);
-        if (Failed(result)) {
-            return FailureOf(files[i].service, result, targets.named[i]);
-        }
+    if (set_drive != nullptr && location.drive != set_drive) {
+        return {kDosAccessDenied, HostStep::kOpen, kReasonOtherDrive};
     }
     return {};
 }
 
-// A probe made in the folder of a written file, once for each folder.
-struct FolderProbe {
-    std::filesystem::path folder;
-    std::filesystem::path probe;  // empty: none could be made there
+struct OldFile {
+    std::string path;
+    DosLocation location;
+    bool may_be_written = true;
 };
 
-const FolderProbe& ProbeOf(const DosView& view, std::vector<FolderProbe>& probes,
-                           const std::filesystem::path& folder) {
-    for (const FolderProbe& made : probes) {
-        if (made.folder == folder) {
-            return made;
+// The old files that are there; looking changes nothing, so each folder is read once.
+std::vector<OldFile> LocateOldFiles(DosView& view, const std::vector<std::string>& old_paths) {
+    const KeptFolderListings kept(view);
+    std::vector<OldFile> old;
+    for (const std::string& path : old_paths) {
+        DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+        if (location.lookup == DosLookup::kFound) {
+            old.push_back({path, std::move(location), true});
         }
     }
-    probes.push_back({folder, MakeHostProbe(folder)});
-    // A name made beside the view: what the view has listed of that folder is stale.
-    ForgetFolderListings(view);
-    return probes.back();
+    return old;
 }
 
-// A host that matches names without regard to case may hold both under one name.
-bool SameNameAnyCase(const std::filesystem::path& a, const std::filesystem::path& b) {
-    return UpperCaseAscii(a.filename().string()) == UpperCaseAscii(b.filename().string());
-}
-
-// True unless the host shows that old is no written file: not the same file, and not in
-// the folder of one under a name that could be its name.
-bool MayBeWritten(const DosView& view, const std::filesystem::path& old,
-                  const std::vector<std::filesystem::path>& written,
-                  std::vector<FolderProbe>& probes) {
-    const HostEntryStatus old_status = StatHostEntry(old);
-    for (const std::filesystem::path& file : written) {
-        const HostEntryStatus status = StatHostEntry(file);
-        if (status.kind == old_status.kind && status.device == old_status.device &&
-            status.inode == old_status.inode) {
-            return true;
+// Each drive is asked once about all its old files, so that what it makes to tell them
+// apart serves them all.
+void AskEachDriveOnce(std::vector<OldFile>& old, const std::vector<WrittenFile>& landed) {
+    std::vector<bool> asked(old.size(), false);
+    for (std::size_t first = 0; first < old.size(); ++first) {
+        if (asked[first]) {
+            continue;
         }
-        const FolderProbe& probe = ProbeOf(view, probes, FolderOf(file));
-        if (probe.probe.empty()) {
-            return true;
+        const DosDrive* drive = old[first].location.drive;
+        std::vector<std::size_t> on_drive;
+        std::vector<std::string> places;
+        for (std::size_t i = first; i < old.size(); ++i) {
+            if (!asked[i] && old[i].location.drive == drive) {
+                asked[i] = true;
+                on_drive.push_back(i);
+                places.push_back(old[i].location.place);
+            }
         }
-        const bool same_folder =
-            StatHostEntry(FolderOf(old) / probe.probe.filename()).kind == HostEntryKind::kFile;
-        if (same_folder && SameNameAnyCase(old, file)) {
-            return true;
+        const std::vector<bool> may_be = drive->backend->MayBeWritten(places, landed);
+        for (std::size_t k = 0; k < on_drive.size(); ++k) {
+            old[on_drive[k]].may_be_written = may_be[k];
         }
     }
-    return false;
 }
 
 }  // namespace
 
 FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files) {
-    WriteTargets targets;
     FilesWritten written;
+    std::vector<FileToCommit> set;
+    const DosDrive* drive = nullptr;
     {
-        // Looking at the targets changes nothing: each host folder is read once.
+        // Looking at the targets changes nothing: each folder is read once.
         const KeptFolderListings kept(view);
-        written = InspectTargets(view, files, targets);
+        for (const FileToWrite& file : files) {
+            const bool loaded_here =
+                !file.loaded_path.empty() && ExpandPath(view, file.path) == file.loaded_path;
+            const DosLocation location = TargetOf(view, file, loaded_here);
+            written.files.push_back(PlacedOf(view, file.path, location));
+            const HostFileResult refused = RefusalOf(view, file, location, drive);
+            if (Failed(refused)) {
+                written.failure = FailureOf(file.service, refused, written.files.back());
+                written.files.clear();
+                return written;
+            }
+            drive = location.drive;
+            set.push_back({location.place, &file.bytes, file.clears_read_only,
+                           file.loaded_path.empty() ? nullptr : &file.loaded, loaded_here});
+        }
     }
-    if (Failed(written.failure) || !written.changed.empty()) {
+    if (drive == nullptr) {
         return written;
     }
     // Staging makes names, committing replaces them and a failure takes them away again.
     ForgetFolderListings(view);
-    std::vector<HostStagedFile> staged;
-    written.failure = StageFiles(files, targets, staged);
-    if (Failed(written.failure)) {
-        DiscardHostFiles(staged);
+    FileSetCommit commit = drive->backend->CommitFileSet(set);
+    const std::size_t failed = commit.failed_file;
+    if (commit.changed) {
+        written.changed = written.files[failed].dos_path;
+    } else if (Failed(commit.result)) {
+        written.failure = FailureOf(files[failed].service, commit.result, written.files[failed]);
+    }
+    if (commit.changed || Failed(commit.result)) {
+        written.files.clear();
         return written;
     }
-    std::size_t failed = 0;
-    const HostFileResult committed = CommitHostFiles(staged, failed);
-    if (Failed(committed)) {
-        written.failure = FailureOf(files[failed].service, committed, targets.named[failed]);
-        return written;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        written.files.push_back({targets.named[i].dos_path, targets.named[i].host});
-        written.hosts.push_back(targets.hosts[i].path);
-    }
+    written.landed = std::move(commit.written);
     return written;
 }
 
 OldFiles SortOldFiles(DosView& view, const std::vector<std::string>& old_paths,
-                      const std::vector<std::filesystem::path>& written, bool erase) {
+                      const std::vector<WrittenFile>& landed, bool erase) {
+    std::vector<OldFile> old = LocateOldFiles(view, old_paths);
+    AskEachDriveOnce(old, landed);
+    // Telling them apart may have made names beside the view.
+    ForgetFolderListings(view);
     OldFiles old_files;
-    std::vector<FolderProbe> probes;
-    for (const std::string& path : old_paths) {
-        const HostLocation old = LocateDosPath(view, path, DosEntryKind::kFile);
-        if (old.lookup != DosLookup::kFound || MayBeWritten(view, old.host, written, probes)) {
+    for (const OldFile& file : old) {
+        if (file.may_be_written) {
             continue;
         }
-        const PlacedFile placed{ExpandPath(view, path), old.host};
-        if (erase && !Failed(EraseFile(view, path))) {
-            old_files.erased.push_back(placed);
+        PlacedFile placed = PlacedOf(view, file.path, file.location);
+        if (erase && !Failed(EraseFileAt(view, file.path, file.location))) {
+            old_files.erased.push_back(std::move(placed));
         } else {
-            old_files.left.push_back(placed);
+            old_files.left.push_back(std::move(placed));
         }
-    }
-    for (const FolderProbe& made : probes) {
-        if (!made.probe.empty()) {
-            RemoveHostFile(made.probe);
-        }
-    }
-    if (!probes.empty()) {
-        ForgetFolderListings(view);
     }
     return old_files;
 }

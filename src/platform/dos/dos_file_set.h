@@ -1,33 +1,29 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/dos/dos_file_images.h"
 #include "platform/dos/dos_view.h"
+#include "platform/dos/drive_backend.h"
+#include "platform/dos/placed_file.h"
 #include "platform/dos_errors.h"
-
-// A file by its full DOS path and the host file that the DOS view finds there.
-struct PlacedFile {
-    std::string dos_path;
-    std::filesystem::path host;
-};
 
 struct FilesWritten {
     IoFailure failure;
     std::string changed;  // a file changed since it was read, by its DOS path: nothing written
-    std::vector<PlacedFile> files;             // each file written, in order
-    std::vector<std::filesystem::path> hosts;  // the host file of each, symbolic links followed
+    std::vector<PlacedFile> files;    // each file written, in order
+    std::vector<WrittenFile> landed;  // where each of them landed on its drive
 };
 
-// Writes a set of files, all or none. Every target is looked at first: a file that holds
-// other bytes than were read of it stops the set before anything is written, and so does
-// what would stop a rename (a folder, a read-only file, a read-only drive), with its
-// failure at the open step. Then each new file is staged beside its target, then each is
-// renamed over its target and each folder flushed once. A failure leaves every old file
-// as it was, where the host allows a second name for a replaced file, and no temporary
-// file. Every failure names the DOS file, its host file and the reason.
+// Writes a set of files that lie on one drive, all or none. Every target is looked at
+// first: a file that holds other bytes than were read of it stops the set before anything
+// is written, and so does what would stop a rename (a folder, a read-only file, a
+// read-only drive), with its failure at the open step. Then each new file is staged
+// beside its target, then each is renamed over its target and each folder flushed once.
+// A failure leaves every old file as it was (on a folder drive, where the host allows a
+// second name for a replaced file) and no temporary file. Every failure names the DOS
+// file, its host text and the reason.
 FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files);
 
 // The old files that are not the files just written, and what became of them.
@@ -36,11 +32,10 @@ struct OldFiles {
     std::vector<PlacedFile> left;  // not to be erased, or not erasable
 };
 
-// Sorts out the old files, by DOS path, that the host shows to be other files than those
-// just written (written, their host paths), and erases them when erase is set. An old
-// file may be a written one under another name: the same folder reached through another
-// drive, a link or a mount, where device and inode numbers may differ. A new hidden file
-// made beside each written file and looked for beside the old one tells; when nothing
-// can tell, the old file is taken to be a written one and is neither erased nor left.
+// Sorts out the old files, by DOS path, that their drives show to be other files than
+// those just written (landed, as WriteFilesTogether gives them), and erases them when
+// erase is set. An old file may be a written one under another name: the same folder
+// reached through another drive, a link or a mount. When nothing can tell, the old file
+// is taken to be a written one and is neither erased nor left.
 OldFiles SortOldFiles(DosView& view, const std::vector<std::string>& old_paths,
-                      const std::vector<std::filesystem::path>& written, bool erase);
+                      const std::vector<WrittenFile>& landed, bool erase);

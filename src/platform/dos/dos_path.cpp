@@ -1,11 +1,12 @@
 #include "platform/dos/dos_path.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
 #include "platform/dos/dos_text.h"
 #include "platform/dos/folder_listings.h"
-#include "platform/host/host_files.h"
 
 namespace {
 
@@ -13,9 +14,20 @@ constexpr std::string_view kCharactersOutsideNames = "\"*+,/:;<=>?[\\]| ";
 constexpr std::size_t kBaseNameLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
+// Every name of a large folder is tested, so the test is a look-up.
+constexpr std::array<bool, 256> NameCharacters() {
+    std::array<bool, 256> allowed{};
+    for (std::size_t byte = 32; byte < allowed.size(); ++byte) {
+        allowed[byte] =
+            kCharactersOutsideNames.find(static_cast<char>(byte)) == std::string_view::npos;
+    }
+    return allowed;
+}
+
+constexpr std::array<bool, 256> kNameCharacters = NameCharacters();
+
 bool IsNameCharacter(char c) {
-    return static_cast<unsigned char>(c) >= 32 &&
-           kCharactersOutsideNames.find(c) == std::string_view::npos;
+    return kNameCharacters[static_cast<unsigned char>(c)];
 }
 
 bool IsNamePart(std::string_view part, std::size_t longest) {
@@ -30,13 +42,27 @@ bool IsNamePart(std::string_view part, std::size_t longest) {
     return true;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
+using DosNameKey = std::array<char, kDosNameBytes>;
+
+// A DOS name of a path, already in upper case, as the entries hold names; nothing for a
+// name that no entry can hold.
+std::optional<DosNameKey> KeyOf(const std::string& name) {
+    if (name.size() > kDosNameBytes) {
+        return std::nullopt;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperCaseLetter(a[i]) != UpperCaseLetter(b[i])) {
+    DosNameKey key{};
+    std::copy(name.begin(), name.end(), key.begin());
+    return key;
+}
+
+// Every entry of a large folder is compared, and most differ in their first byte.
+bool MatchesInAnyCase(const DosEntryName& entry, const DosNameKey& key) {
+    for (std::size_t i = 0; i < kDosNameBytes; ++i) {
+        if (UpperCaseLetter(entry.name[i]) != key[i]) {
             return false;
+        }
+        if (key[i] == '\0') {
+            return true;
         }
     }
     return true;
@@ -66,74 +92,80 @@ namespace {
 
 // The better of two entries for one DOS name: the name in the same case, else the
 // first in byte order, so that the choice does not hang on the folder's order.
-bool IsBetterMatch(const DosEntryName& candidate, const DosEntryName* best,
-                   const std::string& name) {
-    if (best == nullptr || candidate.dos_name == name) {
+bool IsBetterMatch(std::string_view candidate, const DosEntryName* best, const std::string& name) {
+    if (best == nullptr || candidate == name) {
         return true;
     }
-    return best->dos_name != name && candidate.dos_name < best->dos_name;
+    const std::string_view best_name = NameOf(*best);
+    return best_name != name && candidate < best_name;
 }
 
-bool IsOfKind(const std::filesystem::path& path, DosEntryKind wanted) {
-    const HostEntryKind kind = StatHostEntry(path).kind;
+bool IsOfKind(const DosDrive& drive, std::string_view folder, const DosEntryName& entry,
+              DosEntryKind wanted) {
+    HostEntryKind kind = HostEntryKind::kMissing;
+    switch (entry.kind) {
+        case ListedKind::kFile:
+            kind = HostEntryKind::kFile;
+            break;
+        case ListedKind::kFolder:
+            kind = HostEntryKind::kFolder;
+            break;
+        case ListedKind::kOther:
+            kind = HostEntryKind::kOther;
+            break;
+        case ListedKind::kUnknown:
+            kind = drive.backend->StatusOf(PlaceWithin(folder, NameOf(entry))).kind;
+            break;
+    }
     return wanted == DosEntryKind::kFolder ? kind == HostEntryKind::kFolder
                                            : kind == HostEntryKind::kFile;
 }
 
-FolderListing ReadFolderListing(const std::filesystem::path& folder) {
-    HostFolderNames host = ListHostFolder(folder);
-    FolderListing listing;
-    listing.is_folder = host.is_folder;
-    for (std::filesystem::path& host_name : host.names) {
-        std::optional<std::string> dos_name = DosNameOfHostName(host_name);
-        if (dos_name && IsValidDosName(*dos_name)) {
-            listing.entries.push_back({std::move(*dos_name), std::move(host_name)});
-        }
-    }
-    return listing;
-}
-
 // The listing that the view keeps for the folder, read now when it keeps none; else
 // the folder read afresh into unkept.
-const FolderListing& ListingOf(const DosView& view, const std::filesystem::path& folder,
-                               FolderListing& unkept) {
+const FolderListing& ListingOf(const DosView& view, const DosDrive& drive,
+                               const std::string& folder, FolderListing& unkept) {
     if (view.listings == nullptr) {
-        unkept = ReadFolderListing(folder);
+        unkept = drive.backend->ListFolder(folder);
         return unkept;
     }
-    const auto [kept, is_new] = view.listings->folders.try_emplace(folder.string());
+    const auto [kept, is_new] =
+        view.listings->folders.try_emplace(std::string(1, drive.mapping.letter) + folder);
     if (is_new) {
-        kept->second = ReadFolderListing(folder);
+        kept->second = drive.backend->ListFolder(folder);
     }
     return kept->second;
 }
 
-// The host name in folder that the DOS name stands for, or an empty path. Host names
-// that are no DOS names are not part of the view. Where names differ only in case, an
-// entry of the kind wanted wins, so that a file KEL does not hide a folder kel.
-std::filesystem::path FindDosEntry(const std::filesystem::path& folder,
-                                   const FolderListing& listing, const std::string& name,
-                                   DosEntryKind wanted) {
+// The entry in the folder that the DOS name stands for, or nullptr. Names that are no
+// DOS names are not part of the view. Where names differ only in case, an entry of the
+// kind wanted wins, so that a file KEL does not hide a folder kel.
+const DosEntryName* FindDosEntry(const DosDrive& drive, std::string_view folder,
+                                 const FolderListing& listing, const std::string& name,
+                                 DosEntryKind wanted) {
+    const std::optional<DosNameKey> key = KeyOf(name);
+    if (!key) {
+        return nullptr;
+    }
     std::vector<const DosEntryName*> matches;
     for (const DosEntryName& entry : listing.entries) {
-        if (EqualIgnoringCase(entry.dos_name, name)) {
+        if (MatchesInAnyCase(entry, *key)) {
             matches.push_back(&entry);
         }
     }
     const DosEntryName* best = nullptr;
     const DosEntryName* best_of_kind = nullptr;
     for (const DosEntryName* match : matches) {
-        if (IsBetterMatch(*match, best, name)) {
+        if (IsBetterMatch(NameOf(*match), best, name)) {
             best = match;
         }
         if (wanted != DosEntryKind::kAny && matches.size() > 1 &&
-            IsOfKind(folder / match->host_name, wanted) &&
-            IsBetterMatch(*match, best_of_kind, name)) {
+            IsOfKind(drive, folder, *match, wanted) &&
+            IsBetterMatch(NameOf(*match), best_of_kind, name)) {
             best_of_kind = match;
         }
     }
-    const DosEntryName* found = best_of_kind != nullptr ? best_of_kind : best;
-    return found != nullptr ? found->host_name : std::filesystem::path();
+    return best_of_kind != nullptr ? best_of_kind : best;
 }
 
 }  // namespace
@@ -197,40 +229,68 @@ std::string JoinDosPath(const DosPathParts& parts) {
     return path;
 }
 
-HostLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEntryKind wanted) {
+DosLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEntryKind wanted) {
     const DosPathParts parts = SplitDosPath(view, dos_path);
     const DosDrive* drive = MappedDriveOf(view, parts.drive);
     if (drive == nullptr) {
-        return {DosLookup::kDriveMissing, {}};
+        return {};
     }
-    std::filesystem::path folder = DriveRoot(*drive);
+    std::string folder = "\\";
     FolderListing unkept;
-    const FolderListing* listing = &ListingOf(view, folder, unkept);
+    const FolderListing* listing = &ListingOf(view, *drive, folder, unkept);
     if (!listing->is_folder) {
-        return {DosLookup::kDriveMissing, {}};
+        return {};
     }
     for (std::size_t i = 0; i + 1 < parts.names.size(); ++i) {
-        const std::filesystem::path entry =
-            FindDosEntry(folder, *listing, parts.names[i], DosEntryKind::kFolder);
-        if (entry.empty()) {
-            return {DosLookup::kFolderMissing, {}};
+        const DosEntryName* entry =
+            FindDosEntry(*drive, folder, *listing, parts.names[i], DosEntryKind::kFolder);
+        if (entry == nullptr) {
+            return {DosLookup::kFolderMissing, nullptr, {}, ListedKind::kUnknown};
         }
-        folder /= entry;
-        listing = &ListingOf(view, folder, unkept);
+        folder = PlaceWithin(folder, NameOf(*entry));
+        listing = &ListingOf(view, *drive, folder, unkept);
         if (!listing->is_folder) {
-            return {DosLookup::kFolderMissing, {}};
+            return {DosLookup::kFolderMissing, nullptr, {}, ListedKind::kUnknown};
         }
     }
     if (parts.names.empty()) {
-        return {DosLookup::kFound, folder};
+        return {DosLookup::kFound, drive, folder, ListedKind::kFolder};
     }
     const std::string& last = parts.names.back();
     if (!IsValidDosName(last)) {
-        return {DosLookup::kInvalidName, {}};
+        return {DosLookup::kInvalidName, nullptr, {}, ListedKind::kUnknown};
     }
-    const std::filesystem::path entry = FindDosEntry(folder, *listing, last, wanted);
-    if (entry.empty()) {
-        return {DosLookup::kMissing, folder / HostNameOfDosName(last)};
+    const DosEntryName* entry = FindDosEntry(*drive, folder, *listing, last, wanted);
+    if (entry == nullptr) {
+        return {DosLookup::kMissing, drive, PlaceWithin(folder, last), ListedKind::kUnknown};
     }
-    return {DosLookup::kFound, folder / entry};
+    return {DosLookup::kFound, drive, PlaceWithin(folder, NameOf(*entry)), entry->kind};
+}
+
+HostEntryKind KindAt(const DosLocation& location) {
+    if (location.lookup != DosLookup::kFound) {
+        return HostEntryKind::kMissing;
+    }
+    switch (location.kind) {
+        case ListedKind::kFile:
+            return HostEntryKind::kFile;
+        case ListedKind::kFolder:
+            return HostEntryKind::kFolder;
+        case ListedKind::kOther:
+            return HostEntryKind::kOther;
+        case ListedKind::kUnknown:
+            break;
+    }
+    return location.drive->backend->StatusOf(location.place).kind;
+}
+
+PlacedFile PlacedOf(const DosView& view, std::string_view path, const DosLocation& location) {
+    const bool placed =
+        location.lookup == DosLookup::kFound || location.lookup == DosLookup::kMissing;
+    return {ExpandPath(view, path),
+            placed ? location.drive->backend->HostText(location.place) : std::string()};
+}
+
+PlacedFile PlaceDosFile(const DosView& view, std::string_view path) {
+    return PlacedOf(view, path, LocateDosPath(view, path, DosEntryKind::kFile));
 }

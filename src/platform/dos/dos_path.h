@@ -1,11 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos/dos_view.h"
+#include "platform/dos/drive_backend.h"
+#include "platform/dos/placed_file.h"
 
 // A DOS path taken apart: its drive and the names from that drive's root, "." and
 // ".." resolved, in upper case.
@@ -15,16 +16,19 @@ struct DosPathParts {
 };
 
 enum class DosLookup {
-    kFound,          // host is the existing entry, under its host name
-    kMissing,        // the folder exists without the name; host is where it would be made
+    kFound,          // place is the existing entry, as its folder names it
+    kMissing,        // the folder exists without the name; place is where it would be made
     kInvalidName,    // the last name is no DOS name, so the view holds nothing there
     kFolderMissing,  // a folder on the way is missing
     kDriveMissing,   // the drive is not mapped, or its root folder is gone
 };
 
-struct HostLocation {
+// Where a DOS path leads on its drive.
+struct DosLocation {
     DosLookup lookup = DosLookup::kDriveMissing;
-    std::filesystem::path host;
+    const DosDrive* drive = nullptr;         // for kFound and kMissing
+    std::string place;                       // for kFound and kMissing
+    ListedKind kind = ListedKind::kUnknown;  // of a found entry, as its folder's listing tells
 };
 
 // One to eight characters, optionally a dot and one to three more, none of them a
@@ -52,8 +56,20 @@ std::string JoinDosPath(const DosPathParts& parts);
 // stand for both a file and a folder.
 enum class DosEntryKind { kAny, kFile, kFolder };
 
-// Finds the host entry of a DOS path: each name is matched against the host folder's
-// entries that are DOS names, an entry of the kind needed first (a folder on the way),
-// then an exact match, else the first match in any case.
-HostLocation LocateDosPath(const DosView& view, std::string_view dos_path,
-                           DosEntryKind wanted = DosEntryKind::kAny);
+// Finds the entry of a DOS path: each name is matched against the entries of its folder
+// that are DOS names, an entry of the kind needed first (a folder on the way), then an
+// exact match, else the first match in any case.
+DosLocation LocateDosPath(const DosView& view, std::string_view dos_path,
+                          DosEntryKind wanted = DosEntryKind::kAny);
+
+// The kind of what a location found, from its listing where that tells it, else from the
+// drive: kMissing for every lookup but kFound.
+HostEntryKind KindAt(const DosLocation& location);
+
+// The full DOS path, and the host text of its entry where the folder exists: a host text
+// that stops midway would mislead.
+PlacedFile PlacedOf(const DosView& view, std::string_view path, const DosLocation& location);
+PlacedFile PlaceDosFile(const DosView& view, std::string_view path);
+
+// EraseFile of the file that location found for path.
+int EraseFileAt(DosView& view, std::string_view path, const DosLocation& location);

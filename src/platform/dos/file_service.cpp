@@ -2,14 +2,7 @@
 
 #include <cstdio>
 
-DosFileTarget TargetOf(const DosView& view, std::string_view path, const HostLocation& location) {
-    const bool placed =
-        location.lookup == DosLookup::kFound || location.lookup == DosLookup::kMissing;
-    return {ExpandPath(view, path), placed ? location.host : std::filesystem::path()};
-}
-
-IoFailure FailureOf(FileService service, const HostFileResult& result,
-                    const DosFileTarget& target) {
+IoFailure FailureOf(FileService service, const HostFileResult& result, const PlacedFile& file) {
     if (!Failed(result)) {
         return {};
     }
@@ -20,8 +13,8 @@ IoFailure FailureOf(FileService service, const HostFileResult& result,
             .location = location,
             .service = service,
             .step = result.step,
-            .dos_path = target.dos_path,
-            .host_path = target.host.string(),
+            .dos_path = file.dos_path,
+            .host_path = file.host_text,
             .reason = result.reason};
 }
 

@@ -1,9 +1,8 @@
-#include "platform/host/host_error_win32.h"
-
 #include <windows.h>
 
 #include "platform/dos_errors.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_win32.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "platform/host/host_files.h"
 
 #include "platform/dos_errors.h"
+#include "platform/host/host_file_calls.h"
 
 // A name that kelconf will not open as the file it needs, whatever the host would allow.
 HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
@@ -12,6 +13,17 @@ HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry) {
         reason = kReasonReadOnly;
     }
     return {kDosAccessDenied, step, reason};
+}
+
+HostFileResult JudgeOpenedFile(HostFile& file, const HostEntryStatus& entry, HostOpenMode mode) {
+    const bool judged = mode != HostOpenMode::kReadAnyKind;
+    if (judged && (entry.kind != HostEntryKind::kFile ||
+                   (mode == HostOpenMode::kReadWrite && entry.read_only))) {
+        CloseHostFile(file);
+        return RefusedAt(HostStep::kOpen, entry);
+    }
+    file.status = entry;
+    return {};
 }
 
 std::string HostPathText(const std::filesystem::path& path) {

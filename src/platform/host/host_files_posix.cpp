@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "platform/dos_errors.h"
+#include "platform/host/host_file_calls.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_posix.h"
 
 namespace {
 
@@ -27,6 +29,28 @@ std::int64_t NanosecondsOf(const struct timespec& time) {
            static_cast<std::int64_t>(time.tv_nsec);
 }
 
+int DescriptorOf(const HostFile& file) {
+    return static_cast<int>(file.handle);
+}
+
+ListedKind ListedKindOf(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return ListedKind::kFile;
+        case DT_DIR:
+            return ListedKind::kFolder;
+        case DT_FIFO:
+        case DT_CHR:
+        case DT_BLK:
+        case DT_SOCK:
+            return ListedKind::kOther;
+        default:
+            return ListedKind::kUnknown;
+    }
+}
+
+}  // namespace
+
 // The one reading of a host mode: its kind, and read-only for a file without write bits.
 HostEntryStatus EntryStatusOf(const struct stat& status) {
     HostEntryStatus entry;
@@ -38,17 +62,15 @@ HostEntryStatus EntryStatusOf(const struct stat& status) {
     } else {
         entry.kind = HostEntryKind::kOther;
     }
-    entry.device = static_cast<std::uint64_t>(status.st_dev);
-    entry.inode = static_cast<std::uint64_t>(status.st_ino);
-    entry.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
-    entry.owner = static_cast<std::uint32_t>(status.st_uid);
-    entry.group = static_cast<std::uint32_t>(status.st_gid);
-    entry.stamp = {entry.device, entry.inode, static_cast<std::uint64_t>(status.st_size),
-                   NanosecondsOf(status.st_mtim), NanosecondsOf(status.st_ctim)};
+    entry.traits = {static_cast<std::uint32_t>(status.st_mode & 07777),
+                    static_cast<std::uint32_t>(status.st_uid),
+                    static_cast<std::uint32_t>(status.st_gid)};
+    entry.stamp = {static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino),
+                   static_cast<std::uint64_t>(status.st_size), NanosecondsOf(status.st_mtim),
+                   NanosecondsOf(status.st_ctim)};
     return entry;
 }
-
-}  // namespace
 
 HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path) {
     return {DosErrorFromErrno(host_error, path), step, HostReasonOf(host_error)};
@@ -76,6 +98,7 @@ int DosErrorFromErrno(int host_error, const std::filesystem::path& path) {
         case EISDIR:
         case ETXTBSY:
         case EBUSY:
+        case ENOTEMPTY:
             return kDosAccessDenied;
         case ENOSPC:
         case EDQUOT:
@@ -106,8 +129,8 @@ HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     return EntryStatusOf(status);
 }
 
-std::optional<std::string> DosNameOfHostName(const std::filesystem::path& host_name) {
-    return host_name.native();
+std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
+    return std::string(host_name);
 }
 
 std::filesystem::path HostNameOfDosName(std::string_view dos_name) {
@@ -116,29 +139,27 @@ std::filesystem::path HostNameOfDosName(std::string_view dos_name) {
 
 // Opening the folder tells a folder from anything else; only a folder that cannot be
 // opened for other reasons needs a stat.
-HostFolderNames ListHostFolder(const std::filesystem::path& path) {
-    HostFolderNames listing;
+bool ListHostFolder(const std::filesystem::path& path,
+                    const std::function<void(HostNameView, ListedKind)>& take) {
     DIR* folder = ::opendir(path.c_str());
     if (folder == nullptr) {
-        listing.is_folder = errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
-        return listing;
+        return errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
     }
-    listing.is_folder = true;
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") {
-            listing.names.emplace_back(std::string(name));
+            take(name, ListedKindOf(entry->d_type));
         }
     }
     ::closedir(folder);
-    return listing;
+    return true;
 }
 
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
     const int access = mode == HostOpenMode::kReadWrite ? O_RDWR : O_RDONLY;
-    // Non-blocking, so that a named pipe cannot hold the open; it is refused below.
-    file.descriptor = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (file.descriptor < 0) {
+    // Non-blocking, so that a named pipe cannot hold the open; it is judged below.
+    const int descriptor = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
         const int open_error = errno;
         // The host refuses a read-only file to whoever is not root; kelconf says why.
         if (open_error == EACCES && mode == HostOpenMode::kReadWrite) {
@@ -149,42 +170,35 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
         }
         return FailedAt(HostStep::kOpen, open_error, path);
     }
-    // The opened file itself is judged, not whatever the name holds by now.
+    file.handle = descriptor;
     struct stat status {};
-    const HostEntryStatus entry =
-        ::fstat(file.descriptor, &status) == 0 ? EntryStatusOf(status) : HostEntryStatus{};
-    if (entry.kind != HostEntryKind::kFile ||
-        (mode == HostOpenMode::kReadWrite && entry.read_only)) {
-        ::close(file.descriptor);
-        file.descriptor = -1;
-        return RefusedAt(HostStep::kOpen, entry);
-    }
-    file.status = entry;
-    return {};
+    return JudgeOpenedFile(
+        file, ::fstat(descriptor, &status) == 0 ? EntryStatusOf(status) : HostEntryStatus{}, mode);
 }
 
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
                             std::size_t& count) {
     count = 0;
     for (;;) {
-        const ssize_t read = ::read(file.descriptor, buffer, capacity);
+        const ssize_t read = ::read(DescriptorOf(file), buffer, capacity);
         if (read >= 0) {
             count = static_cast<std::size_t>(read);
             return {};
         }
-        if (errno != EINTR) {
-            return {DosErrorFromErrno(errno, {}), HostStep::kRead, HostReasonOf(errno)};
+        const int read_error = errno;
+        if (read_error != EINTR) {
+            return {DosErrorFromErrno(read_error, {}), HostStep::kRead, HostReasonOf(read_error)};
         }
     }
 }
 
 HostFileResult CloseHostFile(HostFile& file) {
-    if (file.descriptor < 0) {
+    if (file.handle == kNoHostHandle) {
         return {};
     }
-    const int closed = ::close(file.descriptor);
+    const int closed = ::close(DescriptorOf(file));
     const int close_error = errno;
-    file.descriptor = -1;
+    file.handle = kNoHostHandle;
     if (closed != 0) {
         return {DosErrorFromErrno(close_error, {}), HostStep::kClose, HostReasonOf(close_error)};
     }
@@ -204,6 +218,13 @@ int RemoveHostFile(const std::filesystem::path& path) {
         return kDosAccessDenied;
     }
     if (::unlink(path.c_str()) == 0) {
+        return kDosNone;
+    }
+    return DosErrorFromErrno(errno, path);
+}
+
+int RemoveHostFolder(const std::filesystem::path& path) {
+    if (::rmdir(path.c_str()) == 0) {
         return kDosNone;
     }
     return DosErrorFromErrno(errno, path);

@@ -1,15 +1,13 @@
 #include <windows.h>
-// After windows.h: the CRT's handle calls.
-#include <fcntl.h>
-#include <io.h>
 
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
-#include "platform/host/host_error_win32.h"
+#include "platform/host/host_file_calls.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_win32.h"
 
 namespace {
 
@@ -32,9 +30,30 @@ std::int64_t ChangeTimeOf(HANDLE handle) {
     return basic.ChangeTime.QuadPart * kNanosecondsPerFileTimeTick;
 }
 
-// The one reading of an open handle: a disk file or a folder, read-only by its attribute;
-// the volume and the file index stand for device and inode.
-HostEntryStatus EntryStatusOf(HANDLE handle) {
+// Opened only to be looked at; folders open too, and links are followed.
+HANDLE OpenForStatus(const std::filesystem::path& path) {
+    return ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+HANDLE HandleOf(const HostFile& file) {
+    return reinterpret_cast<HANDLE>(file.handle);
+}
+
+ListedKind ListedKindOf(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return ListedKind::kUnknown;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return ListedKind::kFolder;
+    }
+    return attributes & FILE_ATTRIBUTE_DEVICE ? ListedKind::kOther : ListedKind::kFile;
+}
+
+}  // namespace
+
+// The one reading of an open handle.
+HostEntryStatus EntryStatusOfHandle(void* handle) {
     BY_HANDLE_FILE_INFORMATION information{};
     HostEntryStatus entry;
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
@@ -52,29 +71,18 @@ HostEntryStatus EntryStatusOf(HANDLE handle) {
         entry.kind = HostEntryKind::kFile;
         entry.read_only = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     }
-    entry.device = information.dwVolumeSerialNumber;
-    entry.inode =
-        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    entry.traits.bits = information.dwFileAttributes;
     const std::uint64_t size =
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    entry.stamp = {entry.device, entry.inode, size,
-                   NanosecondsOf(information.ftLastWriteTime.dwHighDateTime,
-                                 information.ftLastWriteTime.dwLowDateTime),
-                   ChangeTimeOf(handle)};
+    entry.stamp = {
+        information.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow,
+        size,
+        NanosecondsOf(information.ftLastWriteTime.dwHighDateTime,
+                      information.ftLastWriteTime.dwLowDateTime),
+        ChangeTimeOf(handle)};
     return entry;
 }
-
-// Opened only to be looked at; folders open too, and links are followed.
-HANDLE OpenForStatus(const std::filesystem::path& path) {
-    return ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-HANDLE HandleOf(const HostFile& file) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(file.descriptor));
-}
-
-}  // namespace
 
 HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::path& path) {
     return FailedAtWindowsError(step, static_cast<DWORD>(host_error), path);
@@ -85,16 +93,18 @@ HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     if (handle == INVALID_HANDLE_VALUE) {
         return {};
     }
-    const HostEntryStatus entry = EntryStatusOf(handle);
+    const HostEntryStatus entry = EntryStatusOfHandle(handle);
     ::CloseHandle(handle);
     return entry;
 }
 
-// Every glyph of the code page is a single UTF-16 unit; a surrogate is none of them.
-std::optional<std::string> DosNameOfHostName(const std::filesystem::path& host_name) {
+// Every glyph of the code page is a single UTF-16 unit; a surrogate is none of them. DEL
+// is none either: the glyph of its byte is another character, so that a name with DEL
+// could not be found again under the name made of the glyphs.
+std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
     std::string dos_name;
-    for (const wchar_t unit : host_name.native()) {
-        const int byte = Cp437ByteOf(static_cast<char32_t>(unit));
+    for (const wchar_t unit : host_name) {
+        const int byte = unit == L'\x7f' ? -1 : Cp437ByteOf(static_cast<char32_t>(unit));
         if (byte < 0) {
             return std::nullopt;
         }
@@ -111,26 +121,23 @@ std::filesystem::path HostNameOfDosName(std::string_view dos_name) {
     return host_name;
 }
 
-HostFolderNames ListHostFolder(const std::filesystem::path& path) {
-    HostFolderNames listing;
+bool ListHostFolder(const std::filesystem::path& path,
+                    const std::function<void(HostNameView, ListedKind)>& take) {
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW((path / L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-        listing.is_folder = IsHostFolder(path);
-        return listing;
+        return IsHostFolder(path);
     }
-    listing.is_folder = true;
     do {
         const std::wstring_view name = found.cFileName;
         if (name != L"." && name != L"..") {
-            listing.names.emplace_back(name);
+            take(name, ListedKindOf(found.dwFileAttributes));
         }
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
-    return listing;
+    return true;
 }
 
-// The handle is kept as a C runtime descriptor, which closing the file closes with it.
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
     const bool read_write = mode == HostOpenMode::kReadWrite;
     const DWORD access = read_write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -139,20 +146,8 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
     if (handle == INVALID_HANDLE_VALUE) {
         return FailedAtWindowsError(HostStep::kOpen, ::GetLastError(), path);
     }
-    // The opened file itself is judged, not whatever the name holds by now.
-    const HostEntryStatus entry = EntryStatusOf(handle);
-    if (entry.kind != HostEntryKind::kFile || (read_write && entry.read_only)) {
-        ::CloseHandle(handle);
-        return RefusedAt(HostStep::kOpen, entry);
-    }
-    file.status = entry;
-    file.descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
-                                        (read_write ? _O_RDWR : _O_RDONLY) | _O_BINARY);
-    if (file.descriptor < 0) {
-        ::CloseHandle(handle);
-        return {kDosTooManyOpenFiles, HostStep::kOpen, "too many open files"};
-    }
-    return {};
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    return JudgeOpenedFile(file, EntryStatusOfHandle(handle), mode);
 }
 
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
@@ -169,13 +164,13 @@ HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t ca
 }
 
 HostFileResult CloseHostFile(HostFile& file) {
-    if (file.descriptor < 0) {
+    if (file.handle == kNoHostHandle) {
         return {};
     }
-    const int closed = ::_close(file.descriptor);
+    const BOOL closed = ::CloseHandle(HandleOf(file));
     const DWORD code = ::GetLastError();
-    file.descriptor = -1;
-    if (closed != 0) {
+    file.handle = kNoHostHandle;
+    if (!closed) {
         return FailedAtWindowsError(HostStep::kClose, code, {});
     }
     return {};
@@ -194,6 +189,13 @@ int RemoveHostFile(const std::filesystem::path& path) {
         return kDosAccessDenied;
     }
     if (::DeleteFileW(path.c_str())) {
+        return kDosNone;
+    }
+    return DosErrorFromWindowsError(::GetLastError(), path);
+}
+
+int RemoveHostFolder(const std::filesystem::path& path) {
+    if (::RemoveDirectoryW(path.c_str())) {
         return kDosNone;
     }
     return DosErrorFromWindowsError(::GetLastError(), path);

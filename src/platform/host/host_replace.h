@@ -7,7 +7,7 @@
 
 #include "platform/host/host_files.h"
 
-// Replacing host files together (host_replace_posix.cpp, host_replace_win32.cpp). Each
+// Replacing host files together, written once for every host (host_replace.cpp). Each
 // new file is first staged beside its target: written into a dot-named file, which the
 // DOS view never shows, flushed and closed. Only then is each renamed over its target,
 // and each folder flushed once (on Windows each rename is written through, and a folder
@@ -31,6 +31,7 @@ struct HostStagedFile {
     std::filesystem::path temporary;  // the new bytes; empty once renamed over the target
     std::filesystem::path backup;     // a second name of the old file while committing
     bool replaced = false;            // the target holds the new bytes
+    FileStamp written;                // of the new file, as it was made
 };
 
 // Writes the bytes into a new file beside the target, with the target's mode (and the
@@ -40,18 +41,17 @@ struct HostStagedFile {
 HostFileResult StageHostFile(const HostTarget& target, const std::vector<std::uint8_t>& bytes,
                              bool make_writable, HostStagedFile& staged);
 
+struct HostCommit {
+    HostFileResult result;
+    std::size_t failed_file = 0;  // when the result failed: the file whose step failed
+};
+
 // Renames each staged file over its target, in order, then flushes each folder once. On
-// a failure every target replaced gets its old file back (a new one is removed), and
-// failed is the index of the file whose rename or folder failed.
-HostFileResult CommitHostFiles(std::vector<HostStagedFile>& files, std::size_t& failed);
+// a failure every target replaced gets its old file back (a new one is removed).
+HostCommit CommitHostFiles(std::vector<HostStagedFile>& files);
 
 // Removes what staging and committing left: temporaries not renamed, and backups.
 void DiscardHostFiles(std::vector<HostStagedFile>& files);
-
-// One file staged and committed: the file at path (or the file a symbolic link there
-// names) holds exactly these bytes, or stays as it was. A read-only file is refused.
-HostFileResult ReplaceHostFile(const std::filesystem::path& path,
-                               const std::vector<std::uint8_t>& bytes);
 
 // A new empty dot-named file in folder, which the DOS view never shows; empty when none
 // could be made.

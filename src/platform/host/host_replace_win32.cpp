@@ -2,17 +2,24 @@
 
 #include <string>
 
-#include "platform/host/host_error_win32.h"
-#include "platform/host/host_replace.h"
+#include "platform/host/host_file_calls.h"
+#include "platform/host/host_win32.h"
 
 namespace {
 
-constexpr int kMostNamesTried = 100;
 constexpr DWORD kMostBytesPerCall = 1u << 20;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 constexpr DWORD kMoveOver = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+
+HANDLE HandleOf(const HostFile& file) {
+    return reinterpret_cast<HANDLE>(file.handle);
+}
+
+int LastError() {
+    return static_cast<int>(::GetLastError());
+}
 
 // The name that finally holds the file when path is a symbolic link; a link is
 // replaced by nothing but the file it names. A link to nothing stays as it is.
@@ -53,124 +60,94 @@ DWORD OpenErrorOf(const std::filesystem::path& path) {
     return ERROR_ACCESS_DENIED;
 }
 
-// Names of the program's own files start with a dot, so the DOS view never shows them.
-std::filesystem::path NewOwnName(const std::filesystem::path& folder) {
-    static int counter = 0;
-    return folder / (".kelconf-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                     std::to_string(counter++) + ".tmp");
-}
-
-bool NameTaken(DWORD code) {
-    return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-}
-
-// Tries fresh names until make succeeds or fails otherwise than with the name taken; the
-// error of the last try is left in GetLastError for the caller.
-template <typename Make>
-std::filesystem::path MakeWithOwnName(const std::filesystem::path& folder, Make make) {
-    for (int tried = 0; tried < kMostNamesTried; ++tried) {
-        const std::filesystem::path name = NewOwnName(folder);
-        if (make(name)) {
-            return name;
-        }
-        if (!NameTaken(::GetLastError())) {
-            return {};
-        }
-    }
-    return {};
-}
-
-HANDLE CreateNewFile(const std::filesystem::path& name, DWORD attributes) {
-    return ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-}
-
-// The new file takes the hidden, system and archive attributes of the file it replaces.
-HostFileResult CreateTemporary(const HostTarget& target, std::filesystem::path& name,
-                               HANDLE& handle) {
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    if (target.status.kind == HostEntryKind::kFile) {
-        const DWORD old = ::GetFileAttributesW(target.path.c_str());
-        if (old != INVALID_FILE_ATTRIBUTES && (old & kKeptAttributes) != 0) {
-            attributes = old & kKeptAttributes;
-        }
-    }
-    const std::filesystem::path folder = FolderOf(target.path);
-    name = MakeWithOwnName(folder, [&](const std::filesystem::path& tried) {
-        handle = CreateNewFile(tried, attributes);
-        return handle != INVALID_HANDLE_VALUE;
-    });
-    if (name.empty()) {
-        return FailedAtWindowsError(HostStep::kOpen, ::GetLastError(), folder / ".kelconf");
-    }
-    return {};
-}
-
-HostFileResult WriteAll(HANDLE handle, const std::vector<std::uint8_t>& bytes,
-                        const std::filesystem::path& name) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const std::size_t left = bytes.size() - written;
-        const DWORD asked = left < kMostBytesPerCall ? static_cast<DWORD>(left) : kMostBytesPerCall;
-        DWORD count = 0;
-        if (!::WriteFile(handle, bytes.data() + written, asked, &count, nullptr)) {
-            return FailedAtWindowsError(HostStep::kWrite, ::GetLastError(), name);
-        }
-        if (count == 0) {
-            return {kDosDiskWriteFault, HostStep::kWrite, "the disk took no more bytes"};
-        }
-        written += count;
-    }
-    return {};
-}
-
-// The read-only attribute belongs to the file, not to one of its names: while an old file
-// has it, neither it nor a second name of it can be replaced or removed.
-void SetReadOnly(const std::filesystem::path& path, bool read_only) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return;
-    }
-    const DWORD changed = read_only ? (attributes | FILE_ATTRIBUTE_READONLY)
-                                    : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-    ::SetFileAttributesW(path.c_str(), changed == 0 ? FILE_ATTRIBUTE_NORMAL : changed);
-}
-
-// A second name for each old file, so that it can be put back. A file system without
-// hard links leaves that file without a way back; the commit goes on.
-void KeepOldFiles(std::vector<HostStagedFile>& files) {
-    for (HostStagedFile& file : files) {
-        if (file.target.status.kind != HostEntryKind::kFile) {
-            continue;
-        }
-        file.backup = MakeWithOwnName(FolderOf(file.target.path), [&](const auto& name) {
-            return ::CreateHardLinkW(name.c_str(), file.target.path.c_str(), nullptr) != 0;
-        });
-    }
-}
-
-HostFileResult MoveOver(HostStagedFile& file) {
-    if (!::MoveFileExW(file.temporary.c_str(), file.target.path.c_str(), kMoveOver)) {
-        return FailedAtWindowsError(HostStep::kRename, ::GetLastError(), file.target.path);
-    }
-    file.temporary.clear();
-    file.replaced = true;
-    return {};
-}
-
 // Only a target that may be made writable is read-only here. Every old file that stays
-// gets its read-only attribute back, once its second name is gone.
+// gets its read-only attribute back, once its second name is gone: the attribute belongs
+// to the file, so that while an old file has it, neither it nor a second name of it can
+// be replaced or removed.
 void SetOldFilesReadOnly(const std::vector<HostStagedFile>& files, bool read_only) {
     for (const HostStagedFile& file : files) {
         if (file.target.status.read_only && !file.replaced) {
-            SetReadOnly(file.target.path, read_only);
+            SetHostReadOnly(file.target.path, read_only);
         }
     }
+}
+
+}  // namespace
+
+bool IsNameTaken(int host_error) {
+    return host_error == ERROR_FILE_EXISTS || host_error == ERROR_ALREADY_EXISTS;
+}
+
+unsigned long HostProcessNumber() {
+    static const unsigned long number = ::GetCurrentProcessId();
+    return number;
+}
+
+int LookAtHostTarget(std::filesystem::path& path, HostEntryStatus& status) {
+    path = FinalName(path);
+    status = StatHostEntry(path);
+    if (status.kind != HostEntryKind::kMissing) {
+        return 0;
+    }
+    const DWORD code = OpenErrorOf(path);
+    return code == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(code);
+}
+
+// The new file takes the hidden, system and archive attributes of the file it replaces,
+// and is never read-only.
+int CreateNewHostFile(const std::filesystem::path& path, const HostEntryStatus& replaced,
+                      bool /*make_writable: never read-only here*/, HostFile& file) {
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (replaced.kind == HostEntryKind::kFile && (replaced.traits.bits & kKeptAttributes) != 0) {
+        attributes = replaced.traits.bits & kKeptAttributes;
+    }
+    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
+                                        nullptr, CREATE_NEW, attributes, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return LastError();
+    }
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    file.status = EntryStatusOfHandle(handle);
+    return 0;
+}
+
+int WriteHostBytes(HostFile& file, const std::uint8_t* bytes, std::size_t count,
+                   std::size_t& written) {
+    const DWORD asked = count < kMostBytesPerCall ? static_cast<DWORD>(count) : kMostBytesPerCall;
+    DWORD done = 0;
+    written = 0;
+    if (!::WriteFile(HandleOf(file), bytes, asked, &done, nullptr)) {
+        return LastError();
+    }
+    written = done;
+    return 0;
+}
+
+int FlushHostFile(HostFile& file) {
+    return ::FlushFileBuffers(HandleOf(file)) ? 0 : LastError();
+}
+
+int AddHostName(const std::filesystem::path& file, const std::filesystem::path& name) {
+    return ::CreateHardLinkW(name.c_str(), file.c_str(), nullptr) ? 0 : LastError();
+}
+
+int RenameHostFileOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ::MoveFileExW(from.c_str(), to.c_str(), kMoveOver) ? 0 : LastError();
+}
+
+int RemoveHostName(const std::filesystem::path& path) {
+    return ::DeleteFileW(path.c_str()) ? 0 : LastError();
+}
+
+// Each move is written through before it returns, so no folder is left to flush.
+int FlushHostFolder(const std::filesystem::path& /*folder*/) {
+    return 0;
 }
 
 // A file that another program holds without sharing its deletion can neither be replaced
 // nor lose a second name made for it: such a target stops the commit before any link.
-HostFileResult CheckOldFilesReplaceable(const std::vector<HostStagedFile>& files,
-                                        std::size_t& failed) {
+HostCommit PrepareOldHostFiles(std::vector<HostStagedFile>& files) {
+    SetOldFilesReadOnly(files, false);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].target.status.kind != HostEntryKind::kFile) {
             continue;
@@ -179,109 +156,13 @@ HostFileResult CheckOldFilesReplaceable(const std::vector<HostStagedFile>& files
         const HANDLE handle =
             ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
-            failed = i;
-            return FailedAtWindowsError(HostStep::kRename, ::GetLastError(), path);
+            return {FailedAtWindowsError(HostStep::kRename, ::GetLastError(), path), i};
         }
         ::CloseHandle(handle);
     }
     return {};
 }
 
-// Puts back the old file of every target already replaced; a target that was new goes.
-void PutBackOldFiles(std::vector<HostStagedFile>& files) {
-    for (HostStagedFile& file : files) {
-        if (!file.replaced) {
-            continue;
-        }
-        if (!file.backup.empty() &&
-            ::MoveFileExW(file.backup.c_str(), file.target.path.c_str(), kMoveOver)) {
-            file.backup.clear();
-            file.replaced = false;
-        } else if (file.target.status.kind == HostEntryKind::kMissing &&
-                   ::DeleteFileW(file.target.path.c_str())) {
-            file.replaced = false;
-        }
-    }
-}
-
-}  // namespace
-
-HostFileResult InspectHostTarget(const std::filesystem::path& path, bool may_make_writable,
-                                 HostTarget& target) {
-    target.path = FinalName(path);
-    target.status = StatHostEntry(target.path);
-    if (target.status.kind == HostEntryKind::kMissing) {
-        const DWORD code = OpenErrorOf(target.path);
-        return code == ERROR_FILE_NOT_FOUND
-                   ? HostFileResult{}
-                   : FailedAtWindowsError(HostStep::kOpen, code, target.path);
-    }
-    const bool file = target.status.kind == HostEntryKind::kFile;
-    if (!file || (target.status.read_only && !may_make_writable)) {
-        return RefusedAt(HostStep::kOpen, target.status);
-    }
-    return {};
-}
-
-HostFileResult StageHostFile(const HostTarget& target, const std::vector<std::uint8_t>& bytes,
-                             bool /*make_writable: never read-only here*/, HostStagedFile& staged) {
-    staged = {target, {}, {}, false};
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    HostFileResult result = CreateTemporary(target, staged.temporary, handle);
-    if (Failed(result)) {
-        return result;
-    }
-    result = WriteAll(handle, bytes, staged.temporary);
-    if (!Failed(result) && !::FlushFileBuffers(handle)) {
-        result = FailedAtWindowsError(HostStep::kFlush, ::GetLastError(), staged.temporary);
-    }
-    const BOOL closed = ::CloseHandle(handle);
-    const DWORD close_error = ::GetLastError();
-    if (!Failed(result) && !closed) {
-        result = FailedAtWindowsError(HostStep::kClose, close_error, staged.temporary);
-    }
-    return result;
-}
-
-// Each move is written through before it returns, so no folder is left to flush.
-HostFileResult CommitHostFiles(std::vector<HostStagedFile>& files, std::size_t& failed) {
-    SetOldFilesReadOnly(files, false);
-    HostFileResult result = CheckOldFilesReplaceable(files, failed);
-    if (!Failed(result)) {
-        KeepOldFiles(files);
-    }
-    for (std::size_t i = 0; i < files.size() && !Failed(result); ++i) {
-        result = MoveOver(files[i]);
-        if (Failed(result)) {
-            failed = i;
-        }
-    }
-    if (Failed(result)) {
-        PutBackOldFiles(files);
-    }
-    DiscardHostFiles(files);
+void RestoreOldHostFiles(const std::vector<HostStagedFile>& files) {
     SetOldFilesReadOnly(files, true);
-    return result;
-}
-
-void DiscardHostFiles(std::vector<HostStagedFile>& files) {
-    for (HostStagedFile& file : files) {
-        for (std::filesystem::path* name : {&file.temporary, &file.backup}) {
-            if (!name->empty()) {
-                ::DeleteFileW(name->c_str());
-                name->clear();
-            }
-        }
-    }
-}
-
-std::filesystem::path MakeHostProbe(const std::filesystem::path& folder) {
-    return MakeWithOwnName(folder, [](const std::filesystem::path& name) {
-        const HANDLE handle = CreateNewFile(name, FILE_ATTRIBUTE_NORMAL);
-        if (handle == INVALID_HANDLE_VALUE) {
-            return false;
-        }
-        ::CloseHandle(handle);
-        return true;
-    });
 }

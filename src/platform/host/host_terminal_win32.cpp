@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/host/host_terminal.h"
+#include "platform/host/host_terminal_descriptor.h"
 
 namespace {
 
@@ -52,11 +54,11 @@ bool StandardStreamsAreTerminals() {
 }
 
 // Every Windows console can be drawn on, cell by cell.
-bool TerminalCanDrawFullScreen() {
-    return true;
+TerminalType CheckTerminalType() {
+    return {.can_draw = true, .unknown = false};
 }
 
-void InstallBreakHandler() {
+void InstallSignalHandlers() {
     empty_input = ::_open("NUL", _O_RDONLY | _O_BINARY);
     ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
                       &main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
@@ -67,5 +69,15 @@ bool BreakRequested() {
     return ::InterlockedCompareExchange(&break_signalled, 0, 0) != 0;
 }
 
+// A console window that closes ends the program without a signal to catch.
+int TerminationSignal() {
+    return 0;
+}
+
 // The Win32 console takes UTF-16 characters; there is no locale to choose.
 void UseUtf8Locale() {}
+
+int CloseStandardOutputDescriptor() {
+    errno = 0;
+    return ::_close(1) == 0 ? 0 : errno;
+}

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/bounded_text.h"
+#include "platform/host/host_terminal.h"
 #include "platform/screen/front_end.h"
 #include "platform/screen/program_end.h"
 
@@ -96,18 +97,36 @@ void WriteWithoutBreakCheck(Console& console, std::string_view text) {
     throw ProgramEnd{255};
 }
 
+// SIGTERM or SIGHUP: the program ends at once and shows nothing more.
+void EndIfTerminated() {
+    const int signal_number = TerminationSignal();
+    if (signal_number != 0) {
+        throw ProgramEnd{.exit_status = 128 + signal_number,
+                         .end_of_input = false,
+                         .terminated = true,
+                         .output_error = 0};
+    }
+}
+
 void EndIfBreakPending(Console& console) {
+    EndIfTerminated();
     if (console.front_end != nullptr && console.front_end->BreakPending()) {
         EndOnBreak(console);
     }
 }
 
+// A read that a signal cut short ends as the break or as the end of the input; the signal
+// that asked the program to end goes first.
 int ReadKey(Console& console) {
     EndIfBreakPending(console);
     if (console.front_end == nullptr) {
         return kKeyEndOfInput;
     }
-    return console.front_end->ReadKey(console);
+    const int key = console.front_end->ReadKey(console);
+    if (key == kKeyBreak || key == kKeyEndOfInput) {
+        EndIfTerminated();
+    }
+    return key;
 }
 
 // Takes back the echo of the last typed character, across a row the echo wrapped into.

@@ -1,10 +1,12 @@
 #include "platform/screen/stream_front_end.h"
 
+#include <cerrno>
 #include <istream>
 #include <ostream>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/screen/program_end.h"
 #include "platform/screen/transcript.h"
 
 namespace {
@@ -23,6 +25,17 @@ std::string TypedBytesOf(std::string utf8_line) {
     return typed;
 }
 
+// A transcript that cannot be written is a console that fails: the run ends before it
+// reads another answer, so that nothing is saved unseen.
+void EndIfUnwritten(const std::ostream& out) {
+    if (!out) {
+        throw ProgramEnd{.exit_status = kOutputFailedStatus,
+                         .end_of_input = false,
+                         .terminated = false,
+                         .output_error = errno != 0 ? errno : EIO};
+    }
+}
+
 }  // namespace
 
 StreamFrontEnd::StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)(),
@@ -30,17 +43,23 @@ StreamFrontEnd::StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break
     : in_(in), out_(out), break_pending_(break_pending), echo_(echo) {}
 
 void StreamFrontEnd::Transcribe(std::string_view bytes) {
+    errno = 0;
     out_ << TranscriptText(bytes);
+    EndIfUnwritten(out_);
 }
 
 void StreamFrontEnd::EchoLine(std::string_view line) {
     if (echo_ == LineEcho::kTranscribed) {
+        errno = 0;
         out_ << Cp437ToUtf8(line) << '\n';
+        EndIfUnwritten(out_);
     }
 }
 
 void StreamFrontEnd::Present(const Console&) {
+    errno = 0;
     out_.flush();
+    EndIfUnwritten(out_);
 }
 
 int StreamFrontEnd::ReadKey(const Console&) {

@@ -10,6 +10,7 @@ enum class LineEcho { kTranscribed, kShownByTerminal };
 
 // Pipes, scripts, tests and terminals that cannot be drawn on: the output is a transcript
 // of what WriteText writes, as UTF-8 through code page 437, and lines are read from the input.
+// A transcript that cannot be written ends the program (ProgramEnd, kOutputFailedStatus).
 class StreamFrontEnd : public FrontEnd {
   public:
     // break_pending: asked at every output and input; null for none.

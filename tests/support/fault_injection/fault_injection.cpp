@@ -4,13 +4,21 @@
 // open and open64 when they create a file (O_CREAT); write, fsync and close on a regular file
 // or a folder (not on a pipe or a terminal); rename of a regular file. A failing close still
 // closes the descriptor, as the host does. Every other call passes through unchanged.
+//
+// KELCONF_TEST_FAULT=function:n:ERRNO:NAME counts only the calls on a path whose last name
+// matches the pattern NAME (as fnmatch matches it): the path opened, the path that the
+// descriptor was opened with, or either path of a rename. So write:2:ENOSPC:.kelconf-*
+// fails the write of the second file that the program makes for itself, however many other
+// files it writes.
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,18 +40,24 @@ struct Fault {
     char function[16] = {};
     long call = 0;                     // the counted call that fails, from 1
     const ErrorName* error = nullptr;  // none: no call fails
+    char name[NAME_MAX + 1] = {};      // the pattern of the last names counted; empty: all
     long seen = 0;                     // counted calls so far
 };
 
 Fault fault;
+
+// The last name of the path that each open descriptor was opened with, while it is open.
+constexpr int kMostDescriptors = 1024;
+char opened_names[kMostDescriptors][NAME_MAX + 1];
 
 __attribute__((constructor)) void ReadFault() {
     const char* text = std::getenv("KELCONF_TEST_FAULT");
     char function[16] = {};
     long call = 0;
     char error_name[16] = {};
-    if (text == nullptr ||
-        std::sscanf(text, "%15[a-z0-9]:%ld:%15[A-Z]", function, &call, error_name) != 3) {
+    char name[NAME_MAX + 1] = {};
+    if (text == nullptr || std::sscanf(text, "%15[a-z0-9]:%ld:%15[A-Z]:%255s", function, &call,
+                                       error_name, name) < 3) {
         return;
     }
     for (const ErrorName& error : kErrorNames) {
@@ -51,8 +65,36 @@ __attribute__((constructor)) void ReadFault() {
             std::strcpy(fault.function, function);
             fault.call = call;
             fault.error = &error;
+            std::strcpy(fault.name, name);
         }
     }
+}
+
+const char* LastNameOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash == nullptr ? path : slash + 1;
+}
+
+// The name that counts for a descriptor: the last name of the path it was opened with.
+const char* NameOfDescriptor(int descriptor) {
+    return descriptor >= 0 && descriptor < kMostDescriptors ? opened_names[descriptor] : "";
+}
+
+void NoteOpened(int descriptor, const char* path) {
+    if (descriptor >= 0 && descriptor < kMostDescriptors) {
+        std::snprintf(opened_names[descriptor], sizeof opened_names[descriptor], "%s",
+                      LastNameOf(path));
+    }
+}
+
+void NoteClosed(int descriptor) {
+    if (descriptor >= 0 && descriptor < kMostDescriptors) {
+        opened_names[descriptor][0] = '\0';
+    }
+}
+
+bool NameCounts(const char* name) {
+    return fault.name[0] == '\0' || ::fnmatch(fault.name, name, 0) == 0;
 }
 
 template <typename Function>
@@ -104,10 +146,12 @@ using OpenFunction = int(const char*, int, ...);
 
 // Only an open that creates a file is counted.
 int OpenCounted(OpenFunction* real, const char* path, int flags, mode_t mode) {
-    if (Targets("open") && (flags & O_CREAT) != 0 && FailsNow()) {
+    if (Targets("open") && (flags & O_CREAT) != 0 && NameCounts(LastNameOf(path)) && FailsNow()) {
         return Failure();
     }
-    return real(path, flags, mode);
+    const int descriptor = real(path, flags, mode);
+    NoteOpened(descriptor, path);
+    return descriptor;
 }
 
 }  // namespace
@@ -133,7 +177,8 @@ int open64(const char* path, int flags, ...) {
 }
 
 ssize_t write(int descriptor, const void* bytes, size_t count) {
-    if (Targets("write") && IsFileOrFolder(descriptor) && FailsNow()) {
+    if (Targets("write") && IsFileOrFolder(descriptor) &&
+        NameCounts(NameOfDescriptor(descriptor)) && FailsNow()) {
         return Failure();
     }
     static auto* const real = Real<ssize_t(int, const void*, size_t)>("write");
@@ -141,7 +186,8 @@ ssize_t write(int descriptor, const void* bytes, size_t count) {
 }
 
 int fsync(int descriptor) {
-    if (Targets("fsync") && IsFileOrFolder(descriptor) && FailsNow()) {
+    if (Targets("fsync") && IsFileOrFolder(descriptor) &&
+        NameCounts(NameOfDescriptor(descriptor)) && FailsNow()) {
         return Failure();
     }
     static auto* const real = Real<int(int)>("fsync");
@@ -150,7 +196,10 @@ int fsync(int descriptor) {
 
 int close(int descriptor) {
     static auto* const real = Real<int(int)>("close");
-    if (Targets("close") && IsFileOrFolder(descriptor) && FailsNow()) {
+    const bool fails = Targets("close") && IsFileOrFolder(descriptor) &&
+                       NameCounts(NameOfDescriptor(descriptor)) && FailsNow();
+    NoteClosed(descriptor);
+    if (fails) {
         real(descriptor);
         return Failure();
     }
@@ -158,7 +207,8 @@ int close(int descriptor) {
 }
 
 int rename(const char* old_path, const char* new_path) noexcept {
-    if (Targets("rename") && IsFileAt(old_path) && FailsNow()) {
+    const bool named = NameCounts(LastNameOf(old_path)) || NameCounts(LastNameOf(new_path));
+    if (Targets("rename") && IsFileAt(old_path) && named && FailsNow()) {
         return Failure();
     }
     static auto* const real = Real<int(const char*, const char*)>("rename");

@@ -1,0 +1,4 @@
+/* The floor of starting a program: a C program that does nothing. */
+int main(void) {
+    return 0;
+}

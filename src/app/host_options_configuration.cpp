@@ -1,0 +1,87 @@
+#include "app/host_options_configuration.h"
+
+#include "app/emulator_config_search.h"
+#include "app/host_options_usage.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_text_file.h"
+#include "platform/host/host_user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far above any configuration that people write, and far below what would hurt to hold.
+constexpr std::size_t kConfigurationCapacity = std::size_t{8} << 20;
+
+std::string ProblemOf(const HostTextRead& read) {
+    switch (read.refusal) {
+        case HostTextRefusal::kNotRegular:
+            return "it is not a regular file";
+        case HostTextRefusal::kTooLarge:
+            return "it is larger than 8 MiB";
+        case HostTextRefusal::kNone:
+            break;
+    }
+    return read.reason;
+}
+
+std::string NothingFound(const ConfigPlaces& places, const std::vector<std::string>& driveless,
+                         HostConventions conventions) {
+    std::string text =
+        "no DOS drive is mapped, and no emulator configuration that mounts one "
+        "was found. The places looked at:";
+    for (const std::string& place : DefaultConfigPlaces(places)) {
+        text += "\n  " + place;
+    }
+    for (const std::string& file : driveless) {
+        text += "\n" + file + " mounts no drive";
+    }
+    return text + "\nTo go on, " + DriveAdvice(conventions);
+}
+
+}  // namespace
+
+ConfigFileRead ReadConfigFile(const std::string& file, const HostEnvironment& environment) {
+    fs::path path = HostPathOfText(file);
+    if (path.is_relative()) {
+        path = environment.working_directory / path;
+    }
+    const HostTextRead read = ReadHostTextFile(path, kConfigurationCapacity);
+    if (!read.done) {
+        return {false, {}, ProblemOf(read)};
+    }
+    return {true, {file, path.parent_path().lexically_normal(), read.text}, {}};
+}
+
+void SearchDefaultPlaces(HostOptions& options, EmulatorConfig& config,
+                         const HostEnvironment& environment, const ConfigHost& host) {
+    const ConfigPlaces places{environment.working_directory,
+                              environment.home != nullptr ? environment.home : "",
+                              environment.config_home != nullptr ? environment.config_home : "",
+                              LocalApplicationDataFolder()};
+    std::vector<std::string> driveless;
+    for (const ConfigCandidate& candidate : FindDefaultConfigs(places)) {
+        const std::string file = HostPathText(candidate.path);
+        if (candidate.drive_folder) {
+            options.drives.push_back({'C', file, false, file});
+            options.notes.push_back("drive C: is " + file);
+            return;
+        }
+        const ConfigFileRead read = ReadConfigFile(file, environment);
+        if (!read.done) {
+            options.notes.push_back("passed over " + file + ": " + read.problem);
+            continue;
+        }
+        EmulatorConfig found = RunEmulatorConfig({read.file}, host);
+        if (!MountedDrives(found).empty()) {
+            config = std::move(found);
+            options.configuration_files.push_back(file);
+            options.notes.push_back("using the emulator configuration " + file);
+            return;
+        }
+        options.warnings.insert(options.warnings.end(), found.warnings.begin(),
+                                found.warnings.end());
+        driveless.push_back(file);
+    }
+    options.usage_error = NothingFound(places, driveless, environment.conventions);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_view.h"
+#include "platform/dos/drive_backend.h"
+
+// A drive whose files are the files of a host folder, its root: each place is the host
+// path below the root, each name turned into its host name.
+class HostFolderDrive final : public DriveBackend {
+  public:
+    explicit HostFolderDrive(std::filesystem::path root);
+
+    FolderListing ListFolder(std::string_view folder) override;
+    HostEntryStatus StatusOf(std::string_view place) override;
+    HostFileResult OpenFile(std::string_view place, HostOpenMode mode, DriveFile& file) override;
+    HostFileResult ReadFile(DriveFile& file, std::uint8_t* buffer, std::size_t capacity,
+                            std::size_t& count) override;
+    HostFileResult CloseFile(DriveFile& file) override;
+    int MakeFolder(std::string_view place) override;
+    int RemoveFile(std::string_view place) override;
+    int RemoveFolder(std::string_view place) override;
+    void SetReadOnly(std::string_view place, bool read_only) override;
+    FileSetCommit CommitFileSet(const std::vector<FileToCommit>& files) override;
+    std::vector<bool> MayBeWritten(const std::vector<std::string>& places,
+                                   const std::vector<WrittenFile>& written) override;
+    std::string HostText(std::string_view place) const override;
+
+    const std::filesystem::path& root() const {
+        return root_;
+    }
+    // Built only when a host call needs it.
+    std::filesystem::path HostPath(std::string_view place) const;
+
+  private:
+    std::filesystem::path root_;
+};
+
+// The host folder that holds a folder drive's files.
+std::filesystem::path DriveRoot(const DosDrive& drive);
+
+// Makes the current drive and directory those that the host working directory has
+// within the folder drives (the deepest root that holds it), else the lowest mapped
+// drive at its root. True when a drive holds the working directory.
+bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory);

@@ -1,0 +1,40 @@
+#include "platform/host/host_terminal.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/host/host_terminal_descriptor.h"
+
+namespace {
+
+int first_output_error = 0;  // of standard output
+
+void KeepOutputError(int error_number) {
+    if (first_output_error == 0) {
+        first_output_error = error_number != 0 ? error_number : EIO;
+    }
+}
+
+}  // namespace
+
+void WriteStandardOutput(std::string_view bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+        KeepOutputError(errno);
+    }
+}
+
+int CloseStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0) {
+        KeepOutputError(errno);
+    }
+    if (std::ferror(stdout) != 0) {
+        KeepOutputError(EIO);  // a write whose reason was not kept
+    }
+    const int close_error = CloseStandardOutputDescriptor();
+    if (close_error != 0) {
+        KeepOutputError(close_error);
+    }
+    return first_output_error;
+}
