@@ -215,8 +215,11 @@ std::string ReadText(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The program started as a shell starts "kelconf ... <&-": without a standard input at all.
-RunResult RunWithInputClosed(const Installation& installation, std::vector<std::string> arguments) {
+// The program started as a shell starts it with the redirections given, as "<&-" (without a
+// standard input at all) or ">/dev/full"; what it writes to its standard output and error
+// that the redirections leave alone goes to files.
+RunResult RunFromShell(const Installation& installation, std::vector<std::string> arguments,
+                       const std::string& redirections) {
     const TempDrive scratch('Z');
     const fs::path out = scratch.Root('Z') / "out";
     const fs::path errors = scratch.Root('Z') / "errors";
@@ -226,9 +229,14 @@ RunResult RunWithInputClosed(const Installation& installation, std::vector<std::
          KelconfArguments(installation.drive, installation.Options(std::move(arguments)))) {
         command += " " + QuotedForShell(argument);
     }
-    command += " <&- >" + QuotedForShell(out.string()) + " 2>" + QuotedForShell(errors.string());
+    command += " >" + QuotedForShell(out.string()) + " 2>" + QuotedForShell(errors.string()) + " " +
+               redirections;
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(errors)};
+}
+
+RunResult RunWithInputClosed(const Installation& installation, std::vector<std::string> arguments) {
+    return RunFromShell(installation, std::move(arguments), "<&-");
 }
 
 TEST(AppliedSettingsRun, EveryOptionButApplyingStandardInputWorksWithItClosed) {
@@ -250,6 +258,27 @@ TEST(AppliedSettingsRun, EveryOptionButApplyingStandardInputWorksWithItClosed) {
     EXPECT_EQ(apply.exit_status, 64);
     EXPECT_EQ(apply.errors,
               "kelconf: --apply -: cannot read standard input: Bad file descriptor\n");
+}
+
+// Only --get and --dry-run have a report; a save writes nothing to standard output, and a
+// standard output that takes nothing does not fail it.
+TEST(AppliedSettingsRun, AReportThatCannotBeWrittenEndsWith74) {
+    SKIP_FOR_WINDOWS_PROGRAM("the shell redirects a POSIX program to /dev/full");
+    Installation installation;
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--get", "editor"},
+          std::vector<std::string>{"--dry-run", "--set", "editor=q -x"}}) {
+        SCOPED_TRACE(arguments.front());
+        const RunResult run = RunFromShell(installation, arguments, ">/dev/full");
+        EXPECT_EQ(run.exit_status, 74);
+        EXPECT_EQ(run.errors, "kelconf: cannot write the report: No space left on device\n");
+    }
+    const RunResult saved =
+        RunFromShell(installation, {"--set", "editor=q -x", "--quiet"}, ">/dev/full");
+    EXPECT_EQ(saved.exit_status, 0);
+    EXPECT_EQ(saved.errors, "");
+    EXPECT_EQ(installation.Run({"--get", "editor"}).transcript, "C:\\TOOLS\\Q.COM -x\n");
 }
 
 }  // namespace
