@@ -155,6 +155,7 @@ EmulatorConfig RunEmulatorConfig(const std::vector<ConfigFileText>& files, const
     EmulatorConfig config;
     config.view.current_drive = 'Z';
     config.view.reads_only = true;
+    config.view.leaves_cut_short_saves = true;
     ConfigRun run{config, host, {}, {}, false};
     bool automount = true;
     for (const ConfigFileText& file : files) {

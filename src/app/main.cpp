@@ -15,7 +15,9 @@
 #include "app/dos_view_setup.h"
 #include "app/host_options.h"
 #include "app/program.h"
+#include "app/quoted_text.h"
 #include "app/run_notes.h"
+#include "app/save_notes.h"
 #include "app/scripted_settings.h"
 #include "app/show_installation.h"
 #include "platform/host/host_terminal.h"
@@ -26,14 +28,24 @@
 
 namespace {
 
+// Every line on standard error is quoted: host paths and names from a configuration may
+// hold what a terminal takes for commands.
+void WriteErrorLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", QuotedLines(line).c_str());
+}
+
+void WriteErrorLines(const std::string& lines) {
+    std::fputs(QuotedLines(lines).c_str(), stderr);
+}
+
 // Warnings of the configuration files always; the notes on what was found unless quiet.
 void WriteHostNotes(const HostOptions& options) {
     for (const std::string& warning : options.warnings) {
-        std::fprintf(stderr, "kelconf: %s\n", warning.c_str());
+        WriteErrorLine("kelconf: " + warning);
     }
     for (const std::string& note : options.notes) {
         if (!options.run.quiet) {
-            std::fprintf(stderr, "kelconf: %s\n", note.c_str());
+            WriteErrorLine("kelconf: " + note);
         }
     }
 }
@@ -63,8 +75,8 @@ ChosenFrontEnd MakeFrontEnd(StandardStreams& streams) {
         return {MakeFullScreenFrontEnd(), "to the terminal"};
     }
     if (type.unknown) {
-        std::fprintf(stderr, "kelconf: the terminal type '%s' is unknown; using the line mode\n",
-                     std::getenv("TERM"));
+        WriteErrorLine("kelconf: the terminal type '" + std::string(std::getenv("TERM")) +
+                       "' is unknown; using the line mode");
     }
     return {std::make_unique<StreamFrontEnd>(streams.input, streams.output, BreakRequested,
                                              LineEcho::kShownByTerminal)};
@@ -85,13 +97,17 @@ void WriteRunNotes(const HostOptions& options, const std::vector<std::string>& n
         return;
     }
     for (const std::string& line : notes) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        WriteErrorLine(line);
     }
 }
 
 std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
     if (Failed(outcome.failure)) {
-        return {FailureNoteLine(outcome.failure)};
+        std::vector<std::string> lines = {FailureNoteLine(outcome.failure)};
+        if (outcome.put_back || outcome.journal_kept) {
+            lines.push_back(PutBackNoteLine(outcome.failure, outcome.journal_kept));
+        }
+        return lines;
     }
     if (outcome.saved) {
         return SaveNoteLines(outcome.save_notes);
@@ -128,7 +144,7 @@ RunEnd RunDialogue(Console& console, DosView& view) {
 }
 
 void WriteCannotWrite(const std::string& what, int error_number) {
-    std::fprintf(stderr, "%s\n", CannotWriteLine(what, error_number).c_str());
+    WriteErrorLine(CannotWriteLine(what, error_number));
 }
 
 }  // namespace
@@ -148,22 +164,22 @@ int main(int argc, char** argv) {
     }
     WriteHostNotes(options);  // the warnings also tell why a configuration mounted nothing
     if (!options.usage_error.empty()) {
-        std::fprintf(stderr, "kelconf: %s\nTry 'kelconf --help' for more information.\n",
-                     options.usage_error.c_str());
+        WriteErrorLine("kelconf: " + options.usage_error);
+        WriteErrorLine("Try 'kelconf --help' for more information.");
         return kUsageErrorStatus;
     }
     if (options.run.show != ShowMode::kNone) {
         std::ostringstream report;
         std::ostringstream errors;
         const int status = ShowInstallation(options, working_directory, report, errors);
-        std::fputs(errors.str().c_str(), stderr);
+        WriteErrorLines(errors.str());
         return FinishReport(report.view(), status);
     }
     if (IsScripted(options.run)) {
         std::ostringstream report;
         std::ostringstream errors;
         const int status = RunScriptedSettings(options, working_directory, report, errors);
-        std::fputs(errors.str().c_str(), stderr);
+        WriteErrorLines(errors.str());
         return WritesReport(options.run.script) ? FinishReport(report.view(), status) : status;
     }
 
@@ -178,6 +194,10 @@ int main(int argc, char** argv) {
     chosen.front_end->Finish(console);
     if (run.terminated) {
         return run.exit_status;
+    }
+    // What was put right of an earlier save is said even when quiet: that save is undone.
+    for (const std::string& line : RepairNoteLines(view)) {
+        WriteErrorLine(line);
     }
     const int dump_error = options.run.screen_dump_file.empty()
                                ? 0

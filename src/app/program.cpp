@@ -27,7 +27,10 @@ ProgramOutcome RunProgram(Console& console, DosView& view) {
     while (RunMainMenu(console, view, state, notice) == MenuExit::kSaveAndQuit) {
         const SaveResult saved = SaveInstallation(view, state);
         if (Failed(saved.failure)) {
-            return Ended(saved.failure);
+            ProgramOutcome outcome = Ended(saved.failure);
+            outcome.put_back = saved.put_back;
+            outcome.journal_kept = saved.journal_kept;
+            return outcome;
         }
         if (saved.refusal.empty()) {
             ProgramOutcome outcome;

@@ -7,6 +7,10 @@
 // How the program's flow ended, for the entry point to report.
 struct ProgramOutcome {
     IoFailure failure;  // the failed read or write that ended the program, if any
+    // After a failed save: the files already replaced were put back, or a journal stays
+    // from which the next run puts them back.
+    bool put_back = false;
+    bool journal_kept = false;
     bool saved = false;
     SaveNotes save_notes;  // set when saved
 };

@@ -102,11 +102,38 @@ bool IsWriting(FileService service) {
     return service == FileService::kWriteByteImage || service == FileService::kWriteTextLines;
 }
 
+const char* WhyKept(OldCopyFate fate) {
+    switch (fate) {
+        case OldCopyFate::kChanged:
+            return "it changed after kelconf read it";
+        case OldCopyFate::kUnjournaled:
+            return "no journal can be made beside it, so a crash could not be put right";
+        default:
+            return "it holds the same bytes as the new copy, and kelconf cannot tell that it "
+                   "is another file";
+    }
+}
+
+void AddKeptLines(std::vector<std::string>& lines, const SaveNotes& notes) {
+    for (const KeptCopy& copy : notes.kept) {
+        lines.push_back(kPrefix + std::string("kept the old ") + DosNameOf(copy.file.dos_path) +
+                        " in " +
+                        Placed(DosDirectoryOf(copy.file.dos_path), HostFolderTextOf(copy.file)) +
+                        ": " + WhyKept(copy.fate));
+    }
+    for (const AttributesLost& lost : notes.attributes_lost) {
+        lines.push_back(kPrefix + std::string("the new ") + DosNameOf(lost.file.dos_path) + " in " +
+                        Placed(DosDirectoryOf(lost.file.dos_path), HostFolderTextOf(lost.file)) +
+                        " lacks " + lost.reason);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SaveNoteLines(const SaveNotes& notes) {
     std::vector<std::string> lines;
     AddFolderLines(lines, "saved ", notes.written);
+    AddKeptLines(lines, notes);
     if (notes.moved) {
         AddFolderLines(lines, "erased the old ", notes.erased);
         lines.push_back(kPrefix + std::string("KEL now starts from ") +
@@ -132,6 +159,18 @@ std::string FailureNoteLine(const IoFailure& failure) {
         line += ": " + failure.reason;
     }
     return line;
+}
+
+std::string PutBackNoteLine(const IoFailure& failure, bool journal_kept) {
+    if (!journal_kept) {
+        return kPrefix + std::string("the files already replaced were put back as they were");
+    }
+    const PlacedFile file{failure.dos_path, failure.host_path};
+    return kPrefix +
+           std::string(
+               "the files already replaced could not all be put back; the next run "
+               "of kelconf puts them back from the journal it left in ") +
+           Placed(DosDirectoryOf(failure.dos_path), HostFolderTextOf(file));
 }
 
 std::string EndOfInputNoteLine() {

@@ -1,7 +1,9 @@
 #include "app/save_notes.h"
 
+#include "platform/cp437.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
+#include "platform/dos/drive_backend.h"
 
 SaveNotes NoteSave(const DosView& view, const InstallationState& state, const SaveResult& saved) {
     SaveNotes notes;
@@ -12,6 +14,8 @@ SaveNotes NoteSave(const DosView& view, const InstallationState& state, const Sa
     }
     notes.moved = !state.previous_data_directory.empty();
     notes.erased = saved.erased;
+    notes.kept = saved.kept;
+    notes.attributes_lost = saved.attributes_lost;
     const std::string launcher =
         ExpandPath(view, FileOf(state, InstallationFileKind::kLauncher).dos_path);
     for (const PlacedFile& file : saved.left_behind) {
@@ -20,4 +24,43 @@ SaveNotes NoteSave(const DosView& view, const InstallationState& state, const Sa
         }
     }
     return notes;
+}
+
+namespace {
+
+std::string RepairLine(char letter, const SaveRepair& repair) {
+    const std::string folder = Cp437ToUtf8(
+        WithTrailingBackslash(std::string(1, letter) + ":" + UpperCaseAscii(repair.folder)));
+    const std::string where = folder + " (" + repair.host_text + ")";
+    switch (repair.outcome) {
+        case SaveRepairOutcome::kPutBack:
+            return "kelconf: a save in " + where +
+                   " was cut short; its files are put back as they were before it";
+        case SaveRepairOutcome::kFinished:
+            return "kelconf: a save in " + where +
+                   " was cut short after it had written every file; it is finished now";
+        case SaveRepairOutcome::kCleared:
+            return "kelconf: removed what a save that was cut short left in " + where;
+        case SaveRepairOutcome::kNotRepaired:
+            return "kelconf: a save in " + where + " was cut short, and cannot be put right (" +
+                   repair.reason + "); its journal stays for the next run";
+        default:
+            return "kelconf: a save in " + where +
+                   " was cut short; a run of kelconf without --show puts it right";
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> RepairNoteLines(const DosView& view) {
+    std::vector<std::string> lines;
+    for (const DosDrive& drive : view.drives) {
+        if (!drive.mapped || drive.backend == nullptr) {
+            continue;
+        }
+        for (const SaveRepair& repair : drive.backend->SaveRepairs()) {
+            lines.push_back(RepairLine(drive.mapping.letter, repair));
+        }
+    }
+    return lines;
 }

@@ -1,5 +1,6 @@
 #include "app/saving.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -94,22 +95,46 @@ std::optional<InstallationFileKind> KindNamed(const DosView& view,
     return std::nullopt;
 }
 
-// The found copies that are not the files just written, erased after a move. A file
-// found under the very path written is not looked at; one under another name is erased
-// only when its drive shows it to be another file.
-OldFiles SortOldCopies(DosView& view, const InstallationState& state,
-                       const std::vector<WrittenFile>& written, bool moved) {
-    std::vector<std::string> old_paths;
+// The found copies that are not the files about to be written: a file found under the
+// very path written is that file.
+std::vector<OldCopy> OldCopiesOf(const DosView& view, const InstallationState& state) {
+    std::vector<OldCopy> copies;
     for (const InstallationFileKind kind : kEraseOrder) {
-        const std::string& found = FileOf(state, kind).dos_path;
-        if (found != ExpandPath(view, PathWritten(state, kind))) {
-            old_paths.push_back(found);
+        const InstallationFile& found = FileOf(state, kind);
+        if (found.dos_path != ExpandPath(view, PathWritten(state, kind))) {
+            const auto written_as = static_cast<std::size_t>(
+                std::find(std::begin(kWriteOrder), std::end(kWriteOrder), kind) -
+                std::begin(kWriteOrder));
+            copies.push_back({found.dos_path, &found.as_read, written_as});
         }
     }
-    if (old_paths.empty()) {
-        return {};
+    return copies;
+}
+
+// The file that a refusal for a change names, by the path written or the path found.
+std::optional<InstallationFileKind> KindChanged(const DosView& view, const InstallationState& state,
+                                                const std::vector<FileToWrite>& files,
+                                                const std::string& dos_path) {
+    for (const InstallationFileKind kind : kWriteOrder) {
+        if (FileOf(state, kind).dos_path == dos_path) {
+            return kind;
+        }
     }
-    return SortOldFiles(view, old_paths, written, moved);
+    return KindNamed(view, files, dos_path);
+}
+
+std::string RefusalOf(const FilesWritten& written) {
+    if (written.held_elsewhere) {
+        return "Not saved: another kelconf is saving this installation";
+    }
+    if (written.cut_short) {
+        return "Not saved: a save that was cut short is still to be put right there";
+    }
+    if (!written.changed.empty()) {
+        return "Not saved: " + written.changed +
+               " was changed by another program since kelconf read it";
+    }
+    return {};
 }
 
 }  // namespace
@@ -127,26 +152,28 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     for (const InstallationFileKind kind : kWriteOrder) {
         files.push_back(FileToSave(state, patched, kind));
     }
-    const FilesWritten written = WriteFilesTogether(view, files);
+    // The old copies go only after all three new files stand, in the same transaction, so
+    // that a failure or a crash midway still leaves one whole installation.
+    const bool moved = !state.previous_data_directory.empty();
+    FilesWritten written = WriteFilesTogether(view, files, OldCopiesOf(view, state), moved);
     SaveResult result;
     result.failure = written.failure;
-    if (!written.changed.empty()) {
-        result.refusal = "Not saved: " + written.changed +
-                         " was changed by another program since kelconf read it";
+    result.refusal = RefusalOf(written);
+    result.put_back = written.put_back;
+    result.journal_kept = written.journal_kept;
+    if (Failed(written.failure)) {
+        result.failed_file = KindNamed(view, files, written.failure.dos_path);
+    } else if (!written.changed.empty()) {
+        result.failed_file = KindChanged(view, state, files, written.changed);
     }
-    if (Failed(written.failure) || !written.changed.empty()) {
-        result.failed_file = KindNamed(
-            view, files, Failed(written.failure) ? written.failure.dos_path : written.changed);
+    if (Failed(written.failure) || !result.refusal.empty()) {
         return result;
     }
-    result.written = written.files;
-
-    // The old copies go only after all three new files stand, so a failure midway still
-    // leaves one whole installation.
-    const bool moved = !state.previous_data_directory.empty();
-    OldFiles old_files = SortOldCopies(view, state, written.landed, moved);
-    result.erased = std::move(old_files.erased);
-    result.left_behind = std::move(old_files.left);
+    result.written = std::move(written.files);
+    result.erased = std::move(written.erased);
+    result.left_behind = std::move(written.left);
+    result.kept = std::move(written.kept);
+    result.attributes_lost = std::move(written.attributes_lost);
     return result;
 }
 

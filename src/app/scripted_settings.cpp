@@ -162,6 +162,9 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
         // Nothing changes a folder until the save: each is read once.
         const KeptFolderListings kept(view);
         InstallationLoad load = LoadInstallation(view);
+        for (const std::string& line : RepairNoteLines(view)) {
+            errors << line << '\n';
+        }
         if (Failed(load.failure)) {
             return FailedWith(notes, load.failure);
         }

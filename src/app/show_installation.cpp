@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/dos_view_setup.h"
+#include "app/save_notes.h"
 #include "app/show_report.h"
 #include "app/show_report_json.h"
 #include "app/show_report_text.h"
@@ -17,7 +18,11 @@ int ShowInstallation(const HostOptions& options, const std::filesystem::path& wo
                      std::ostream& out, std::ostream& errors) {
     DosView view = MakeDosView(options, working_directory);
     view.reads_only = true;
+    view.leaves_cut_short_saves = true;
     const ShowGathering gathering = GatherShowReport(options, view);
+    for (const std::string& line : RepairNoteLines(view)) {
+        errors << line << '\n';
+    }
     if (Failed(gathering.failure)) {
         errors << RuntimeErrorLine(gathering.failure) << '\n';
         return gathering.failure.error_number;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/quoted_text.h"
 #include "install/installation_state.h"
 #include "install/launcher_image.h"
 #include "install/setting_words.h"
@@ -31,11 +32,11 @@ void AppendField(std::string& text, std::string_view label, std::string_view val
 void AppendDrives(std::string& text, const ShowReport& report) {
     AppendLine(text, "Drives");
     for (const DriveMapping& drive : report.drives) {
-        text.append(kIndent).append({drive.letter, ':', ' '}).append(drive.folder);
+        text.append(kIndent).append({drive.letter, ':', ' '}).append(QuotedText(drive.folder));
         if (drive.read_only) {
             text.append(", read-only");
         }
-        text.append(" (from ").append(drive.from).append(")\n");
+        text.append(" (from ").append(QuotedText(drive.from)).append(")\n");
     }
 }
 
@@ -47,7 +48,7 @@ void AppendFiles(std::string& text, const ShowReport& report) {
             .append(InstallationFileName(static_cast<InstallationFileKind>(i)))
             .append(": ");
         text.append(Cp437ToUtf8(file.dos_path));
-        text.append(" (").append(file.host_text).append(")\n");
+        text.append(" (").append(QuotedText(file.host_text)).append(")\n");
     }
 }
 

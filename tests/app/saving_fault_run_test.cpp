@@ -151,9 +151,9 @@ void ExpectOutcome(const TempDrive& drive, const RunResult& run, const HostTree&
               std::vector<std::string>{});
 }
 
-// A host call that fails while the files are saved, counted only on the files that the
-// program makes for itself (".kelconf-*": the new file of each installation file) or on
-// the folder written to. The first counted call fails for KEL.COM, the first file in the
+// A host call that fails while the files are saved, counted only on the new files that the
+// program stages for itself (".kelconf-*.new.*": the new file of each installation file)
+// or on the folder written to. The first counted call fails for KEL.COM, the first file in the
 // folder; for each next file of the write order the next call fails. A call made once for
 // the whole set fails only at the first call.
 struct InjectedFault {
@@ -163,6 +163,9 @@ struct InjectedFault {
     int error_number;  // 0: the failure is ignored and the save completes
     int step;          // the second group of the location
     const char* note;  // on standard error, %s the file in DOS and host form; null when saved
+    // The files before the one that fails were already replaced, and are put back: the
+    // note says so on a line of its own.
+    bool after_renames = false;
 };
 
 // The counted calls of saving: staging each file makes one create, one write, one flush
@@ -184,12 +187,12 @@ constexpr InjectedFault kInjectedFaults[] = {
     // the new file's close
     {"close", "EIO", true, 162, 5, "cannot close %s after writing: Input/output error"},
     // a target that may not be replaced
-    {"rename", "EACCES", true, 5, 6, "cannot rename the new file over %s: Permission denied"},
+    {"rename", "EACCES", true, 5, 6, "cannot rename the new file over %s: Permission denied", true},
     // no room in the folder for the new name
     {"rename", "ENOSPC", true, 101, 6,
-     "cannot rename the new file over %s: No space left on device"},
+     "cannot rename the new file over %s: No space left on device", true},
     // the folder's flush, after every rename: told of the first file in the folder
-    {"fsync", "EIO", false, 162, 4, "cannot flush %s to disk: Input/output error"},
+    {"fsync", "EIO", false, 162, 4, "cannot flush %s to disk: Input/output error", true},
     // the folder's close, after its flush: ignored
     {"close", "EIO", false, 0, 0, nullptr},
 };
@@ -203,13 +206,16 @@ std::string FolderNameOf(Move move) {
 
 // The note on standard error after a failure: the format's %s becomes the file in DOS and
 // host form. After a save, only its first words are checked here.
-std::string NoteOn(const TempDrive& drive, const char* format, const std::string& file) {
+std::string NoteOn(const TempDrive& drive, const char* format, const std::string& file,
+                   bool put_back = false) {
     if (format == nullptr) {
         return "kelconf: saved ";
     }
     const std::string line = std::string("kelconf: ") + format + "\n";
     const std::size_t at = line.find("%s");
-    return line.substr(0, at) + file + " (" + drive.Host(file).string() + ")" + line.substr(at + 2);
+    return line.substr(0, at) + file + " (" + drive.Host(file).string() + ")" +
+           line.substr(at + 2) +
+           (put_back ? "kelconf: the files already replaced were put back as they were\n" : "");
 }
 
 void ExpectNote(const std::string& errors, const std::string& note) {
@@ -225,9 +231,9 @@ void ExpectEveryInjectedFaultHandled(Move move) {
     for (const InjectedFault& fault : kInjectedFaults) {
         for (int file = 0; file < (fault.each_file ? 3 : 1); ++file) {
             const int call = 1 + file;
-            const std::string fault_setting = std::string(fault.function) + ":" +
-                                              std::to_string(call) + ":" + fault.error_name + ":" +
-                                              (fault.each_file ? ".kelconf-*" : FolderNameOf(move));
+            const std::string fault_setting =
+                std::string(fault.function) + ":" + std::to_string(call) + ":" + fault.error_name +
+                ":" + (fault.each_file ? ".kelconf-*.new.*" : FolderNameOf(move));
             SCOPED_TRACE(TargetOf(move) + kWriteOrder[file] + ", " + fault_setting);
             TempDrive drive('C');
             PrepareInstallation(drive, move);
@@ -238,7 +244,8 @@ void ExpectEveryInjectedFaultHandled(Move move) {
             ExpectNote(run.errors,
                        std::string("kelconf test fault: ") + fault.function + " " +
                            std::to_string(call) + " fails with " + fault.error_name + "\n" +
-                           NoteOn(drive, fault.note, TargetOf(move) + kWriteOrder[file]));
+                           NoteOn(drive, fault.note, TargetOf(move) + kWriteOrder[file],
+                                  fault.after_renames && (file > 0 || !fault.each_file)));
             char location[16];
             std::snprintf(location, sizeof location, "%04X:%04X", kWriteServices[file], fault.step);
             ExpectOutcome(drive, run, before, saved, {fault.error_number, location});

@@ -304,21 +304,20 @@ void Meddle(const std::filesystem::path& file, Meddling meddling) {
     }
 }
 
-// kelconf replaces no file that it read once the file holds other bytes; the same bytes
-// under a new time or a new inode are the file it read.
+// kelconf replaces no file that it read once its stamp moved: another program wrote it,
+// even where the bytes are the same again under a new time or a new inode.
 TEST(SaveAndQuit, RefusesToReplaceAFileChangedSinceItWasRead) {
     const struct {
         const char* file;
         Meddling meddling;
-        bool refused;
     } cases[] = {
-        {"KEL.CFG", Meddling::kRewrite, true},
-        {"MAIN.KEL", Meddling::kRewrite, true},
-        {"KEL.COM", Meddling::kRewriteKeepingTheTime, true},
-        {"KEL.CFG", Meddling::kRemove, true},
-        {"MAIN.KEL", Meddling::kTouch, false},
-        {"KEL.COM", Meddling::kCopyBack, false},
-        {"KEL.CFG", Meddling::kCopyBack, false},
+        {"KEL.CFG", Meddling::kRewrite},
+        {"MAIN.KEL", Meddling::kRewrite},
+        {"KEL.COM", Meddling::kRewriteKeepingTheTime},
+        {"KEL.CFG", Meddling::kRemove},
+        {"MAIN.KEL", Meddling::kTouch},
+        {"KEL.COM", Meddling::kCopyBack},
+        {"KEL.CFG", Meddling::kCopyBack},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.file) + " " + std::to_string(static_cast<int>(row.meddling)));
@@ -329,23 +328,15 @@ TEST(SaveAndQuit, RefusesToReplaceAFileChangedSinceItWasRead) {
         ASSERT_TRUE(session.WaitFor("Make your choice\n"));
         Meddle(drive.Host(name), row.meddling);
         const HostTree meddled = ReadHostTree(drive, "C");
-        const SeenStamp launcher_stamp = StampOf(drive.Host("C:\\KEL\\KEL.COM"));
 
         session.Type("s\n");
-        if (row.refused) {
-            EXPECT_TRUE(session.WaitFor(
-                "Quit\n\nNot saved: " + name +
-                " was changed by another program since kelconf read it\nMake your choice\n"))
-                << session.transcript();
-            session.Type("q\n");
-        }
+        EXPECT_TRUE(session.WaitFor("Quit\n\nNot saved: " + name +
+                                    " was changed by another program since kelconf read it\n"
+                                    "Make your choice\n"))
+            << session.transcript();
+        session.Type("q\n");
 
         EXPECT_EQ(session.WaitForExit(), 0);
-        // Refused, nothing is written; saved, the files were written with the same bytes.
-        EXPECT_EQ(ReadHostTree(drive, "C"), meddled);
-        EXPECT_EQ(StampOf(drive.Host("C:\\KEL\\KEL.COM")) == launcher_stamp, row.refused);
-        if (!row.refused) {
-            EXPECT_EQ(session.transcript().find("Not saved"), std::string::npos);
-        }
+        EXPECT_EQ(ReadHostTree(drive, "C"), meddled);  // nothing is written
     }
 }

@@ -198,7 +198,9 @@ TEST(ScriptedSettingsRun, ARefusedValueLeavesEveryFileAsItWas) {
          "kelconf: --set editor=: an empty value; leave the key out to keep the one in force\n"},
         {{"--set", "editor=q\rx"},
          65,
-         "kelconf: --set editor=q\rx: holds a CR, LF, Ctrl-Z or NUL, which KEL cannot keep\n"},
+         // the CR is shown escaped, as every control character on standard error
+         "kelconf: --set editor=q\\x0dx: holds a CR, LF, Ctrl-Z or NUL, which KEL cannot "
+         "keep\n"},
         {{"--set", "archivers.arj.second=pack a\nb"},
          65,
          "kelconf: --set archivers.arj.second=pack a\nb: holds a CR, LF, Ctrl-Z or NUL, which "

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_digest.h"
 #include "platform/dos/dos_file_images.h"
 #include "platform/dos/dos_file_set.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_view.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_save_journal.h"
 #include "support/host_skips.h"
 #include "support/temp_drive.h"
 
@@ -24,11 +26,24 @@ std::vector<std::uint8_t> Bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-// Whether the file at a DOS path still holds what was read of it, as its drive says now.
+// Whether the file at a DOS path is still the file read, as its drive says now.
 bool IsStillAsRead(const DosView& view, std::string_view path, const FileAsRead& as_read) {
     const DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
-    DriveBackend& drive = *location.drive->backend;
-    return StillAsRead(drive, location.place, drive.StatusOf(location.place), as_read);
+    return StillAsRead(location.drive->backend->StatusOf(location.place), as_read);
+}
+
+// Whether an old copy at host, read as as_read, still holds what was read of it, where
+// other bytes were written in its place: such a copy may be erased.
+bool HoldsWhatWasRead(const fs::path& host, const FileAsRead& as_read) {
+    const std::vector<std::uint8_t> written = Bytes("other bytes written in its place");
+    const PlannedErasure copy{host,
+                              as_read.length,
+                              as_read.digest,
+                              as_read.to_end,
+                              written.size(),
+                              DigestOf(written),
+                              host.string() + "-written"};
+    return JudgeOldHostCopy(copy, {}) == HostOldCopyFate::kNotJudged;
 }
 
 std::vector<std::string> HostNames(const fs::path& folder) {
@@ -313,8 +328,9 @@ TEST(WriteByteImage, ReadOnlyTargetBehindALinkIsRefused) {
     EXPECT_EQ(drive.ReadFile("C:\\REAL.BIN"), Bytes("old"));
 }
 
-// A file still holds what was read of it while those bytes stand at its start: a read that
+// An old copy holds what was read of it while those bytes stand at its start: a read that
 // met the file's end takes a longer file for another, one that stopped short does not.
+// The file read is another as soon as its stamp moved, whatever its bytes.
 TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
     // A first line longer than one read of a text, and one byte other far into it.
     const std::string long_text = std::string(5003, 'x') + "\r\nb\r\n";
@@ -349,6 +365,7 @@ TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
                                            : ReadByteImage(drive.view(), "C:\\FILE", 100).as_read;
         const fs::path host = drive.Host("C:\\FILE");
         EXPECT_TRUE(IsStillAsRead(drive.view(), "C:\\FILE", as_read));
+        EXPECT_FALSE(as_read.moved_while_read);
 
         // Written anew, so that the stamp differs even where the bytes do not.
         fs::remove(host);
@@ -356,6 +373,7 @@ TEST(StillAsRead, ComparesTheBytesThatTheReadTook) {
             drive.WriteFile("C:\\FILE", std::string_view(c.later));
         }
 
-        EXPECT_EQ(IsStillAsRead(drive.view(), "C:\\FILE", as_read), c.still);
+        EXPECT_FALSE(IsStillAsRead(drive.view(), "C:\\FILE", as_read));
+        EXPECT_EQ(HoldsWhatWasRead(host, as_read), c.still);
     }
 }

@@ -21,15 +21,21 @@ bool IsSameHostFile(const DosView& view, std::string_view path_a, std::string_vi
 
 HostFileResult ReplaceHostFile(const std::filesystem::path& path,
                                const std::vector<std::uint8_t>& bytes) {
-    std::vector<HostStagedFile> files(1);
-    HostTarget target;
-    HostFileResult result = InspectHostTarget(path, false, target);
-    if (!Failed(result)) {
-        result = StageHostFile(target, bytes, false, files[0]);
+    HostSave save;
+    save.files.resize(1);
+    HostFileResult result = InspectHostTarget(path, false, save.files[0].target);
+    save.files[0].bytes = &bytes;
+    if (!Failed(result) &&
+        LockHostFolders(save, {FolderOf(save.files[0].target.path)}) == HostLocking::kLocked) {
+        HostCommit commit = StageHostSave(save);
+        if (!Failed(commit.result)) {
+            commit = CommitHostSave(save);
+        }
+        if (!Failed(commit.result)) {
+            FinishHostSave(save);
+        }
+        result = commit.result;
     }
-    if (Failed(result)) {
-        DiscardHostFiles(files);
-        return result;
-    }
-    return CommitHostFiles(files).result;
+    UnlockHostFolders(save);
+    return result;
 }

@@ -1,10 +1,10 @@
 #include "platform/dos/dos_file_images.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
+#include "platform/byte_digest.h"
 #include "platform/dos/dos_file_set.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/file_service.h"
@@ -17,63 +17,6 @@ constexpr std::uint8_t kEndOfText = 26;
 constexpr std::size_t kReadChunk = 4096;
 // How far a line may run past its capacity before the text is taken to end there.
 constexpr std::size_t kLongLineLimit = 64 * 1024;
-constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325;
-constexpr std::uint64_t kDigestPrime = 0x100000001b3;
-constexpr std::size_t kDigestWord = 8;
-
-// A digest of bytes taken eight at a time, as they stand from the file's start, so that
-// it is the same however the reads cut the file. Each step is a bijection of the digest,
-// so a single word changed always changes it; the length is compared besides.
-struct ByteDigest {
-    std::uint64_t value = kDigestStart;
-    std::uint8_t pending[kDigestWord] = {};
-    std::size_t pending_count = 0;
-};
-
-void MixWord(ByteDigest& digest, const std::uint8_t* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, kDigestWord);
-    digest.value = std::rotl((digest.value ^ word) * kDigestPrime, 29);
-}
-
-void AddToDigest(ByteDigest& digest, const std::uint8_t* bytes, std::size_t size) {
-    if (size == 0) {
-        return;
-    }
-    std::size_t at = 0;
-    if (digest.pending_count > 0) {
-        at = std::min(size, kDigestWord - digest.pending_count);
-        std::memcpy(digest.pending + digest.pending_count, bytes, at);
-        digest.pending_count += at;
-        if (digest.pending_count < kDigestWord) {
-            return;
-        }
-        MixWord(digest, digest.pending);
-        digest.pending_count = 0;
-    }
-    for (; at + kDigestWord <= size; at += kDigestWord) {
-        MixWord(digest, bytes + at);
-    }
-    if (at < size) {
-        std::memcpy(digest.pending, bytes + at, size - at);
-        digest.pending_count = size - at;
-    }
-}
-
-// The last bytes short of a word count as a word filled with zeros.
-std::uint64_t DigestValue(ByteDigest digest) {
-    if (digest.pending_count > 0) {
-        std::fill(digest.pending + digest.pending_count, digest.pending + kDigestWord, 0);
-        MixWord(digest, digest.pending);
-    }
-    return digest.value;
-}
-
-std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes) {
-    ByteDigest digest;
-    AddToDigest(digest, bytes.data(), bytes.size());
-    return DigestValue(digest);
-}
 
 // What the folder's listing tells serves: a file is looked at only once it is opened.
 HostFileResult CheckForReading(const DosLocation& location) {
@@ -234,6 +177,7 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
         as_read.stamp = file.stamp;
         as_read.place = location.place;
         result = read(drive, file);
+        as_read.moved_while_read = !Failed(result) && drive.StampNow(file) != file.stamp;
     }
     const HostFileResult closed = drive.CloseFile(file);
     return FailureOf(service, Failed(result) ? result : closed, PlacedOf(view, path, location));
@@ -301,22 +245,9 @@ IoFailure WriteTextLines(DosView& view, std::string_view path,
     return WriteFilesTogether(view, {TextLinesFile(path, lines)}).failure;
 }
 
-bool StillAsRead(DriveBackend& drive, std::string_view place, const HostEntryStatus& now,
-                 const FileAsRead& as_read) {
-    if (now.kind != HostEntryKind::kFile) {
-        return false;
-    }
-    if (now.stamp == as_read.stamp) {
-        return true;
-    }
-    // Another stamp may still hold the same bytes: a file touched, or copied back.
-    DriveFile file;
-    std::vector<std::uint8_t> again;
-    const std::size_t wanted = as_read.length + (as_read.to_end ? 1 : 0);
-    HostFileResult result = drive.OpenFile(place, HostOpenMode::kReadOnly, file);
-    if (!Failed(result)) {
-        result = ReadUpTo(drive, file, wanted, again);
-    }
-    drive.CloseFile(file);
-    return !Failed(result) && again.size() == as_read.length && DigestOf(again) == as_read.digest;
+// Only the same stamp is the file read: one written since, even with the same bytes
+// again, or one that was being written while it was read, is taken for another.
+bool StillAsRead(const HostEntryStatus& now, const FileAsRead& as_read) {
+    return now.kind == HostEntryKind::kFile && now.stamp == as_read.stamp &&
+           !as_read.moved_while_read;
 }

@@ -53,7 +53,6 @@ IoFailure WriteTextLines(DosView& view, std::string_view path,
                          const std::vector<std::string>& lines);
 FileToWrite TextLinesFile(std::string_view path, const std::vector<std::string>& lines);
 
-// True when the file at place on the drive, now as status says, still holds what was read
-// of it: the same stamp, or else the same bytes read again.
-bool StillAsRead(DriveBackend& drive, std::string_view place, const HostEntryStatus& now,
-                 const FileAsRead& as_read);
+// True when the file, now as status says, still holds what was read of it: the stamp has
+// not moved since the read began.
+bool StillAsRead(const HostEntryStatus& now, const FileAsRead& as_read);

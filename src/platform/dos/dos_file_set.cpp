@@ -1,7 +1,10 @@
 #include "platform/dos/dos_file_set.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "platform/byte_digest.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/file_service.h"
 #include "platform/dos/folder_listings.h"
@@ -40,53 +43,115 @@ HostFileResult RefusalOf(const DosView& view, const FileToWrite& file, const Dos
     return {};
 }
 
-struct OldFile {
-    std::string path;
+// An old copy where the view found it.
+struct LocatedCopy {
+    const OldCopy* copy = nullptr;
     DosLocation location;
-    bool may_be_written = true;
 };
 
-// The old files that are there; looking changes nothing, so each folder is read once.
-std::vector<OldFile> LocateOldFiles(DosView& view, const std::vector<std::string>& old_paths) {
+// The old copies that are there; looking changes nothing, so each folder is read once.
+std::vector<LocatedCopy> LocateOldCopies(DosView& view, const std::vector<OldCopy>& old_copies) {
     const KeptFolderListings kept(view);
-    std::vector<OldFile> old;
-    for (const std::string& path : old_paths) {
-        DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+    std::vector<LocatedCopy> located;
+    for (const OldCopy& copy : old_copies) {
+        DosLocation location = LocateDosPath(view, copy.dos_path, DosEntryKind::kFile);
         if (location.lookup == DosLookup::kFound) {
-            old.push_back({path, std::move(location), true});
+            located.push_back({&copy, std::move(location)});
         }
     }
-    return old;
+    return located;
 }
 
-// Each drive is asked once about all its old files, so that what it makes to tell them
-// apart serves them all.
-void AskEachDriveOnce(std::vector<OldFile>& old, const std::vector<WrittenFile>& landed) {
-    std::vector<bool> asked(old.size(), false);
-    for (std::size_t first = 0; first < old.size(); ++first) {
-        if (asked[first]) {
-            continue;
+// Up to most bytes of the file at its start; false when it cannot be read.
+bool ReadStart(DriveBackend& drive, std::string_view place, std::uint64_t most,
+               std::vector<std::uint8_t>& bytes) {
+    DriveFile file;
+    HostFileResult result = drive.OpenFile(place, HostOpenMode::kReadOnly, file);
+    std::uint8_t buffer[4096];
+    while (!Failed(result) && bytes.size() < most) {
+        std::size_t count = 0;
+        result = drive.ReadFile(file, buffer, sizeof buffer, count);
+        if (count == 0) {
+            break;
         }
-        const DosDrive* drive = old[first].location.drive;
-        std::vector<std::size_t> on_drive;
-        std::vector<std::string> places;
-        for (std::size_t i = first; i < old.size(); ++i) {
-            if (!asked[i] && old[i].location.drive == drive) {
-                asked[i] = true;
-                on_drive.push_back(i);
-                places.push_back(old[i].location.place);
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    drive.CloseFile(file);
+    return !Failed(result);
+}
+
+// For an old copy on a drive that the drive written to cannot judge: the bytes alone tell
+// it apart, and bytes that are both what was read and what was written leave it.
+OldCopyFate JudgeByBytes(DriveBackend& drive, std::string_view place, const FileAsRead& as_read,
+                         const std::vector<std::uint8_t>& written) {
+    std::vector<std::uint8_t> now;
+    const std::uint64_t most = std::max<std::uint64_t>(as_read.length, written.size()) + 1;
+    if (!ReadStart(drive, place, most, now)) {
+        return OldCopyFate::kUndecided;
+    }
+    const bool holds_new = now == written;
+    const bool holds_read =
+        now.size() >= as_read.length &&
+        DigestOf(now.data(), static_cast<std::size_t>(as_read.length)) == as_read.digest &&
+        (!as_read.to_end || now.size() == as_read.length);
+    if (holds_new && !holds_read) {
+        return OldCopyFate::kIsWritten;
+    }
+    if (!holds_read) {
+        return OldCopyFate::kChanged;
+    }
+    return holds_new ? OldCopyFate::kUndecided : OldCopyFate::kNotJudged;
+}
+
+void SortOldCopy(DosView& view, const LocatedCopy& located, OldCopyFate fate, bool erase,
+                 const std::vector<FileToWrite>& files, FilesWritten& written) {
+    if (fate == OldCopyFate::kNotJudged) {
+        fate = JudgeByBytes(*located.location.drive->backend, located.location.place,
+                            *located.copy->as_read, files[located.copy->written_as].bytes);
+        if (fate == OldCopyFate::kNotJudged) {
+            fate = erase && !Failed(EraseFileAt(view, located.copy->dos_path, located.location))
+                       ? OldCopyFate::kErased
+                       : OldCopyFate::kLeft;
+        }
+    }
+    PlacedFile placed = PlacedOf(view, located.copy->dos_path, located.location);
+    switch (fate) {
+        case OldCopyFate::kErased:
+            written.erased.push_back(std::move(placed));
+            break;
+        case OldCopyFate::kLeft:
+            written.left.push_back(std::move(placed));
+            break;
+        case OldCopyFate::kChanged:
+        case OldCopyFate::kUnjournaled:
+            if (erase) {
+                written.kept.push_back({std::move(placed), fate});
+            } else {
+                written.left.push_back(std::move(placed));
             }
-        }
-        const std::vector<bool> may_be = drive->backend->MayBeWritten(places, landed);
-        for (std::size_t k = 0; k < on_drive.size(); ++k) {
-            old[on_drive[k]].may_be_written = may_be[k];
+            break;
+        case OldCopyFate::kUndecided:  // it holds the bytes written: nothing old stays
+            if (erase) {
+                written.kept.push_back({std::move(placed), fate});
+            }
+            break;
+        default:
+            break;  // a file written, or gone
+    }
+}
+
+void NoteAttributesLost(const FileSetCommit& commit, FilesWritten& written) {
+    for (std::size_t i = 0; i < commit.attributes_lost.size() && i < written.files.size(); ++i) {
+        if (!commit.attributes_lost[i].empty()) {
+            written.attributes_lost.push_back({written.files[i], commit.attributes_lost[i]});
         }
     }
 }
 
 }  // namespace
 
-FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files) {
+FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files,
+                                const std::vector<OldCopy>& old_copies, bool erase) {
     FilesWritten written;
     std::vector<FileToCommit> set;
     const DosDrive* drive = nullptr;
@@ -112,40 +177,34 @@ FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& f
     if (drive == nullptr) {
         return written;
     }
+    const std::vector<LocatedCopy> located = LocateOldCopies(view, old_copies);
+    std::vector<OldCopyToCommit> copies;
+    for (const LocatedCopy& copy : located) {
+        copies.push_back({copy.location.drive->backend.get(), copy.location.place,
+                          copy.copy->as_read, copy.copy->written_as});
+    }
     // Staging makes names, committing replaces them and a failure takes them away again.
     ForgetFolderListings(view);
-    FileSetCommit commit = drive->backend->CommitFileSet(set);
+    const FileSetCommit commit = drive->backend->CommitFileSet(set, copies, erase);
     const std::size_t failed = commit.failed_file;
+    written.held_elsewhere = commit.held_elsewhere;
+    written.cut_short = commit.cut_short;
+    written.put_back = commit.put_back;
+    written.journal_kept = commit.journal_kept;
     if (commit.changed) {
-        written.changed = written.files[failed].dos_path;
+        written.changed = commit.changed_old_copy ? located[failed].copy->dos_path
+                                                  : written.files[failed].dos_path;
     } else if (Failed(commit.result)) {
         written.failure = FailureOf(files[failed].service, commit.result, written.files[failed]);
     }
-    if (commit.changed || Failed(commit.result)) {
+    if (commit.changed || commit.held_elsewhere || commit.cut_short || Failed(commit.result)) {
         written.files.clear();
         return written;
     }
-    written.landed = std::move(commit.written);
-    return written;
-}
-
-OldFiles SortOldFiles(DosView& view, const std::vector<std::string>& old_paths,
-                      const std::vector<WrittenFile>& landed, bool erase) {
-    std::vector<OldFile> old = LocateOldFiles(view, old_paths);
-    AskEachDriveOnce(old, landed);
-    // Telling them apart may have made names beside the view.
-    ForgetFolderListings(view);
-    OldFiles old_files;
-    for (const OldFile& file : old) {
-        if (file.may_be_written) {
-            continue;
-        }
-        PlacedFile placed = PlacedOf(view, file.path, file.location);
-        if (erase && !Failed(EraseFileAt(view, file.path, file.location))) {
-            old_files.erased.push_back(std::move(placed));
-        } else {
-            old_files.left.push_back(std::move(placed));
-        }
+    NoteAttributesLost(commit, written);
+    // Erasing through the view forgets what it read.
+    for (std::size_t i = 0; i < located.size(); ++i) {
+        SortOldCopy(view, located[i], commit.old_copies[i], erase, files, written);
     }
-    return old_files;
+    return written;
 }

@@ -123,16 +123,31 @@ bool IsOfKind(const DosDrive& drive, std::string_view folder, const DosEntryName
 
 // The listing that the view keeps for the folder, read now when it keeps none; else
 // the folder read afresh into unkept.
+// A folder that shows what a save cut short left is put right first, and read again, so
+// that nothing is found or loaded from a half-saved installation.
+FolderListing ListFolderRepaired(const DosView& view, const DosDrive& drive,
+                                 const std::string& folder) {
+    FolderListing listing = drive.backend->ListFolder(folder);
+    if (listing.save_cut_short) {
+        const bool may_write = !view.leaves_cut_short_saves && !drive.mapping.read_only;
+        drive.backend->RepairFolder(folder, may_write);
+        if (may_write) {
+            listing = drive.backend->ListFolder(folder);
+        }
+    }
+    return listing;
+}
+
 const FolderListing& ListingOf(const DosView& view, const DosDrive& drive,
                                const std::string& folder, FolderListing& unkept) {
     if (view.listings == nullptr) {
-        unkept = drive.backend->ListFolder(folder);
+        unkept = ListFolderRepaired(view, drive, folder);
         return unkept;
     }
     const auto [kept, is_new] =
         view.listings->folders.try_emplace(std::string(1, drive.mapping.letter) + folder);
     if (is_new) {
-        kept->second = drive.backend->ListFolder(folder);
+        kept->second = ListFolderRepaired(view, drive, folder);
     }
     return kept->second;
 }

@@ -32,6 +32,9 @@ struct DosView {
     // A view that only looks, for a report: the byte images are opened for reading
     // alone, so that a read-only KEL.COM or MAIN.KEL is read rather than refused with 5.
     bool reads_only = false;
+    // A view that only looks notes each save cut short that a folder's listing shows, and
+    // leaves it for a run that may write to put right.
+    bool leaves_cut_short_saves = false;
 };
 
 inline constexpr std::uint8_t kAttributeReadOnly = 0x01;

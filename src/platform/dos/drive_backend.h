@@ -38,6 +38,8 @@ inline std::string_view NameOf(const DosEntryName& entry) {
 struct FolderListing {
     bool is_folder = false;
     std::deque<DosEntryName> entries;
+    // The folder holds what a save that was cut short left: RepairFolder puts it right.
+    bool save_cut_short = false;
 };
 
 // What a read took from a file, enough to tell later whether the file still holds it.
@@ -47,6 +49,9 @@ struct FileAsRead {
     std::uint64_t digest = 0;  // of those bytes
     bool to_end = false;       // the read met the file's end, so a longer file is another
     std::string place;         // where on its drive the file was read
+    // The stamp moved while the file was read: another program was writing it, so what
+    // was read may be torn, and the file counts as changed.
+    bool moved_while_read = false;
 };
 
 // A file of a drive, open from OpenFile to CloseFile. A folder drive reads it through its
@@ -74,11 +79,52 @@ struct WrittenFile {
     FileStamp stamp;        // of the new file, as it was made
 };
 
+struct DriveBackend;
+
+// An old copy of a file of a set, found elsewhere at the start: once the set is written,
+// it is erased (a move) or only judged. It goes only while it still holds exactly what was
+// read of it and is shown to be no file written.
+struct OldCopyToCommit {
+    DriveBackend* drive = nullptr;  // that holds it
+    std::string place;
+    const FileAsRead* as_read = nullptr;
+    std::size_t written_as = 0;  // the file of the set that takes its place
+};
+
+enum class OldCopyFate {
+    kNotJudged,  // the drive that wrote the set cannot judge a copy on that drive
+    kErased,
+    kLeft,         // another file: not to be erased (no move), or it could not be erased
+    kIsWritten,    // a file written, reached under another name
+    kChanged,      // it holds other bytes than were read of it: kept
+    kUndecided,    // it holds what was read, which is also what was written: kept
+    kUnjournaled,  // no journal could be made beside it: kept
+    kGone,
+};
+
 struct FileSetCommit {
     HostFileResult result;
-    std::size_t failed_file = 0;  // of a failed result, or of a file changed since it was read
-    bool changed = false;         // that file holds other bytes than were read: nothing written
-    std::vector<WrittenFile> written;  // each file, in order, when all are written
+    std::size_t failed_file = 0;    // of a failed result, or of a file changed since it was read
+    bool changed = false;           // that file holds other bytes than were read: nothing written
+    bool changed_old_copy = false;  // the change is of the old copy at failed_file
+    bool held_elsewhere = false;    // another kelconf is saving there: nothing written
+    bool cut_short = false;     // a save cut short there could not be put right: nothing written
+    bool put_back = false;      // after a failure, files replaced were put back
+    bool journal_kept = false;  // after a failure, the next run puts them back
+    std::vector<WrittenFile> written;     // each file, in order, when all are written
+    std::vector<OldCopyFate> old_copies;  // of each old copy given, when all are written
+    // For each file written: what of the old file's other attributes the host would not
+    // give the new one, and why; empty when all were kept.
+    std::vector<std::string> attributes_lost;
+};
+
+// What a drive found of saves cut short, and did about them.
+enum class SaveRepairOutcome { kPutBack, kFinished, kCleared, kNotRepaired, kFound };
+struct SaveRepair {
+    std::string folder;     // the place of the folder where it was found
+    std::string host_text;  // of the folder whose files that save wrote
+    SaveRepairOutcome outcome = SaveRepairOutcome::kFound;
+    std::string reason;  // why it was not repaired
 };
 
 // What the DOS view asks of a drive, whatever holds its files. Every place names an entry
@@ -105,18 +151,30 @@ struct DriveBackend {
     // A failure is ignored, as DOS ignores it.
     virtual void SetReadOnly(std::string_view place, bool read_only) = 0;
 
-    // Writes the set all or none. Every target is looked at first, and one that is the
-    // file read but holds other bytes by now (StillAsRead) stops the set before anything
-    // is written, as does what would stop a rename (a folder, a read-only file). Then
-    // each new file is made durable beside its target, then all replace their targets.
-    // A failure leaves every old file as it was and nothing else behind.
-    virtual FileSetCommit CommitFileSet(const std::vector<FileToCommit>& files) = 0;
+    // Writes the set all or none, under a lock that keeps another kelconf out from the
+    // check to the last flush. Every target is looked at first, and one that is the file
+    // read but holds other bytes by now (StillAsRead) stops the set before anything is
+    // written, as does an old copy to erase that changed, and what would stop a rename (a
+    // folder, a read-only file). Then each new file is made durable beside its target,
+    // then all replace their targets. A failure leaves every old file as it was and nothing
+    // else behind, or a journal from which the next run puts them back. Once all are
+    // written, each old copy is judged and, when erase is set, erased in the same
+    // transaction; a copy on a drive it cannot judge stays kNotJudged.
+    virtual FileSetCommit CommitFileSet(const std::vector<FileToCommit>& files,
+                                        const std::vector<OldCopyToCommit>& old_copies,
+                                        bool erase) = 0;
 
-    // For each file at places on this drive: false only when the drive shows that it is
-    // none of the written files, on whatever drive they were written (the same folder may
-    // be reached through another drive, a link or a mount). Any doubt answers true.
-    virtual std::vector<bool> MayBeWritten(const std::vector<std::string>& places,
-                                           const std::vector<WrittenFile>& written) = 0;
+    // The stamp of an open file as it stands now, to tell a file written while it was read.
+    virtual FileStamp StampNow(DriveFile& file) {
+        return file.stamp;
+    }
+    // Puts right what a save cut short left in the folder, which its listing showed; may
+    // write is false where the view only looks, and the drive then only notes it.
+    virtual void RepairFolder(std::string_view /*folder*/, bool /*may_write*/) {}
+    // What the drive found of saves cut short, and did about them, in order.
+    virtual std::vector<SaveRepair> SaveRepairs() const {
+        return {};
+    }
 
     // How the host names the entry at place, for --show and the notes: for a folder drive
     // its host path, as UTF-8 text.

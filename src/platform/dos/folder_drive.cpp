@@ -52,53 +52,70 @@ bool IsTheFileRead(const FileToCommit& file, const HostTarget& target) {
                                 IsSameFile(target.status.stamp, file.loaded->stamp));
 }
 
-// A probe made in the folder of a written file, once for each folder.
-struct FolderProbe {
-    std::filesystem::path folder;
-    std::filesystem::path probe;  // empty: none could be made there
-};
+// The folders that a made folder is, or holds, of those given.
+bool IsOnTheWayTo(const std::filesystem::path& made, const std::filesystem::path& folder) {
+    const auto& outer = made.native();
+    const auto& inner = folder.native();
+    return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+           (inner.size() == outer.size() || inner[outer.size()] == '/' ||
+            inner[outer.size()] == '\\');
+}
 
-const FolderProbe& ProbeOf(std::vector<FolderProbe>& probes, const std::filesystem::path& folder) {
-    for (const FolderProbe& made : probes) {
-        if (made.folder == folder) {
-            return made;
-        }
+OldCopyFate FateOf(HostOldCopyFate fate) {
+    switch (fate) {
+        case HostOldCopyFate::kErased:
+            return OldCopyFate::kErased;
+        case HostOldCopyFate::kIsSaved:
+            return OldCopyFate::kIsWritten;
+        case HostOldCopyFate::kChanged:
+            return OldCopyFate::kChanged;
+        case HostOldCopyFate::kUndecided:
+            return OldCopyFate::kUndecided;
+        case HostOldCopyFate::kUnjournaled:
+            return OldCopyFate::kUnjournaled;
+        case HostOldCopyFate::kGone:
+            return OldCopyFate::kGone;
+        default:
+            return OldCopyFate::kLeft;
     }
-    probes.push_back({folder, MakeHostProbe(folder)});
-    return probes.back();
 }
 
-// A host that matches names without regard to case may hold both under one name.
-bool SameNameAnyCase(const std::filesystem::path& a, const std::filesystem::path& b) {
-    return UpperCaseAscii(a.filename().string()) == UpperCaseAscii(b.filename().string());
+SaveRepairOutcome OutcomeOf(HostRepairOutcome outcome) {
+    switch (outcome) {
+        case HostRepairOutcome::kPutBack:
+            return SaveRepairOutcome::kPutBack;
+        case HostRepairOutcome::kFinished:
+            return SaveRepairOutcome::kFinished;
+        case HostRepairOutcome::kCleared:
+            return SaveRepairOutcome::kCleared;
+        default:
+            return SaveRepairOutcome::kNotRepaired;
+    }
 }
 
-// True unless the host shows that old is no written file: not the same file, and not in
-// the folder of one under a name that could be its name. Only a new hidden file made
-// beside a written file and seen beside the old one tells that two folders are one, as a
-// mirror or a mount shows it with other device and inode numbers.
-bool MayBeAWrittenFile(const std::filesystem::path& old, const std::vector<WrittenFile>& written,
-                       std::vector<FolderProbe>& probes) {
-    const HostEntryStatus old_status = StatHostEntry(old);
-    for (const WrittenFile& file : written) {
-        if (file.host_path.empty()) {
-            continue;
-        }
-        if (old_status.kind == HostEntryKind::kFile && IsSameFile(old_status.stamp, file.stamp)) {
-            return true;
-        }
-        const std::filesystem::path host = HostPathOfText(file.host_path);
-        const FolderProbe& probe = ProbeOf(probes, FolderOf(host));
-        if (probe.probe.empty()) {
-            return true;
-        }
-        const bool same_folder =
-            StatHostEntry(FolderOf(old) / probe.probe.filename()).kind == HostEntryKind::kFile;
-        if (same_folder && SameNameAnyCase(old, host)) {
-            return true;
+std::string FolderPlaceOf(const std::string& place) {
+    const std::size_t last = place.rfind('\\');
+    return last == std::string::npos || last == 0 ? std::string("\\") : place.substr(0, last);
+}
+
+// A save cut short whose journal stays where a set goes would be put back over it later.
+bool HasUnrepairedSave(const std::vector<SaveRepair>& repairs,
+                       const std::vector<FileToCommit>& files) {
+    for (const SaveRepair& repair : repairs) {
+        const bool unrepaired = repair.outcome == SaveRepairOutcome::kNotRepaired ||
+                                repair.outcome == SaveRepairOutcome::kFound;
+        for (const FileToCommit& file : files) {
+            if (unrepaired && FolderPlaceOf(file.place) == repair.folder) {
+                return true;
+            }
         }
     }
     return false;
+}
+
+// A target that is the file read holds what was read of it while its stamp has not moved.
+bool TargetChanged(const FileToCommit& file, const HostTarget& target) {
+    return IsTheFileRead(file, target) && !StillAsRead(target.status, *file.loaded);
 }
 
 void MakeLowestDriveCurrent(DosView& view) {
@@ -153,6 +170,81 @@ std::size_t DriveWithRoot(const std::array<FileStamp, kDriveCount>& roots,
     return kDriveCount;
 }
 
+void SaveStaged(HostSave& save, const std::vector<std::size_t>& judged, FileSetCommit& commit) {
+    HostCommit step = StageHostSave(save);
+    if (!Failed(step.result)) {
+        step = CommitHostSave(save);
+    }
+    commit.result = step.result;
+    commit.failed_file = step.failed_file;
+    commit.put_back = step.put_back;
+    commit.journal_kept = step.journal_kept;
+    if (Failed(commit.result)) {
+        return;
+    }
+    FinishHostSave(save);
+    for (const HostFileToSave& file : save.files) {
+        commit.written.push_back({HostPathText(file.target.path), file.written});
+        commit.attributes_lost.push_back(file.attributes_lost);
+    }
+    for (std::size_t k = 0; k < judged.size(); ++k) {
+        commit.old_copies[judged[k]] = FateOf(save.old_copies[k].fate);
+    }
+}
+
+void CheckAndSave(HostFolderDrive& drive, const std::vector<std::filesystem::path>& made_folders,
+                  HostSave& save, const std::vector<FileToCommit>& files,
+                  const std::vector<OldCopyToCommit>& old_copies,
+                  const std::vector<std::size_t>& judged, FileSetCommit& commit) {
+    save.files.resize(files.size());
+    std::vector<std::filesystem::path> final_folders;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        HostFileToSave& file = save.files[i];
+        commit.failed_file = i;
+        commit.result = InspectHostTarget(drive.HostPath(files[i].place), files[i].clears_read_only,
+                                          file.target);
+        if (Failed(commit.result)) {
+            return;
+        }
+        if (TargetChanged(files[i], file.target)) {
+            commit.changed = true;
+            return;
+        }
+        file.bytes = files[i].bytes;
+        file.make_writable = files[i].clears_read_only;
+        final_folders.push_back(FolderOf(file.target.path));
+    }
+    // A symbolic link may lead a target into another folder, which is locked as well.
+    if (LockHostFolders(save, final_folders) != HostLocking::kLocked) {
+        commit.held_elsewhere = true;
+        return;
+    }
+    for (const std::size_t index : judged) {
+        const OldCopyToCommit& old = old_copies[index];
+        const auto& old_drive = dynamic_cast<const HostFolderDrive&>(*old.drive);
+        HostOldCopy copy{old_drive.HostPath(old.place), old.as_read->stamp,  old.as_read->length,
+                         old.as_read->digest,           old.as_read->to_end, old.written_as,
+                         HostOldCopyFate::kNotJudged};
+        const HostEntryStatus now = StatHostEntry(copy.path);
+        if (save.erase_old_copies && now.kind != HostEntryKind::kMissing &&
+            (now.stamp != copy.read_stamp || old.as_read->moved_while_read)) {
+            commit.changed = true;
+            commit.changed_old_copy = true;
+            commit.failed_file = index;
+            return;
+        }
+        save.old_copies.push_back(copy);
+    }
+    if (save.erase_old_copies) {
+        for (const std::filesystem::path& made : made_folders) {
+            if (IsOnTheWayTo(made, FolderOf(save.files.front().target.path))) {
+                save.made_folders.push_back(made);
+            }
+        }
+    }
+    SaveStaged(save, judged, commit);
+}
+
 }  // namespace
 
 HostFolderDrive::HostFolderDrive(std::filesystem::path root) : root_(std::move(root)) {}
@@ -165,9 +257,14 @@ std::filesystem::path HostFolderDrive::HostPath(std::string_view place) const {
 
 FolderListing HostFolderDrive::ListFolder(std::string_view folder) {
     FolderListing listing;
-    listing.is_folder = ListHostFolder(
-        HostPath(folder),
-        [&](HostNameView host_name, ListedKind kind) { AddDosEntry(listing, host_name, kind); });
+    listing.is_folder =
+        ListHostFolder(HostPath(folder), [&](HostNameView host_name, ListedKind kind) {
+            if (!host_name.empty() && host_name.front() == '.') {
+                listing.save_cut_short = listing.save_cut_short || IsOwnSaveName(host_name);
+                return;
+            }
+            AddDosEntry(listing, host_name, kind);
+        });
     return listing;
 }
 
@@ -192,7 +289,11 @@ HostFileResult HostFolderDrive::CloseFile(DriveFile& file) {
 }
 
 int HostFolderDrive::MakeFolder(std::string_view place) {
-    return MakeHostFolder(HostPath(place));
+    const int error = MakeHostFolder(HostPath(place));
+    if (!Failed(error)) {
+        made_folders_.push_back(HostPath(place));
+    }
+    return error;
 }
 
 int HostFolderDrive::RemoveFile(std::string_view place) {
@@ -207,57 +308,66 @@ void HostFolderDrive::SetReadOnly(std::string_view place, bool read_only) {
     SetHostReadOnly(HostPath(place), read_only);
 }
 
-FileSetCommit HostFolderDrive::CommitFileSet(const std::vector<FileToCommit>& files) {
+// The host save: the lock first, so that the check of every target and old copy and the
+// commit that follows are one step to any other kelconf.
+FileSetCommit HostFolderDrive::CommitFileSet(const std::vector<FileToCommit>& files,
+                                             const std::vector<OldCopyToCommit>& old_copies,
+                                             bool erase) {
     FileSetCommit commit;
-    std::vector<HostTarget> targets(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        commit.failed_file = i;
-        commit.result =
-            InspectHostTarget(HostPath(files[i].place), files[i].clears_read_only, targets[i]);
-        if (Failed(commit.result)) {
-            return commit;
-        }
-        if (IsTheFileRead(files[i], targets[i]) &&
-            !StillAsRead(*this, files[i].place, targets[i].status, *files[i].loaded)) {
-            commit.changed = true;
-            return commit;
+    commit.old_copies.assign(old_copies.size(), OldCopyFate::kNotJudged);
+    HostSave save;
+    save.erase_old_copies = erase;
+    std::vector<std::size_t> judged;  // the old copies on folder drives
+    std::vector<std::filesystem::path> folders;
+    for (const FileToCommit& file : files) {
+        folders.push_back(FolderOf(HostPath(file.place)));
+    }
+    for (std::size_t i = 0; i < old_copies.size(); ++i) {
+        const auto* drive = dynamic_cast<const HostFolderDrive*>(old_copies[i].drive);
+        if (drive != nullptr) {
+            judged.push_back(i);
+            if (erase) {
+                folders.push_back(FolderOf(drive->HostPath(old_copies[i].place)));
+            }
         }
     }
-    std::vector<HostStagedFile> staged(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        commit.failed_file = i;
-        commit.result =
-            StageHostFile(targets[i], *files[i].bytes, files[i].clears_read_only, staged[i]);
-        if (Failed(commit.result)) {
-            DiscardHostFiles(staged);
-            return commit;
-        }
-    }
-    const HostCommit committed = CommitHostFiles(staged);
-    commit.result = committed.result;
-    commit.failed_file = committed.failed_file;
-    if (Failed(commit.result)) {
+    if (HasUnrepairedSave(repairs_, files)) {
+        commit.cut_short = true;
         return commit;
     }
-    for (const HostStagedFile& file : staged) {
-        commit.written.push_back({HostPathText(file.target.path), file.written});
+    if (LockHostFolders(save, folders) != HostLocking::kLocked) {
+        UnlockHostFolders(save);
+        commit.held_elsewhere = true;
+        return commit;
     }
+    CheckAndSave(*this, made_folders_, save, files, old_copies, judged, commit);
+    UnlockHostFolders(save);
     return commit;
 }
 
-std::vector<bool> HostFolderDrive::MayBeWritten(const std::vector<std::string>& places,
-                                                const std::vector<WrittenFile>& written) {
-    std::vector<FolderProbe> probes;
-    std::vector<bool> may_be;
-    for (const std::string& place : places) {
-        may_be.push_back(MayBeAWrittenFile(HostPath(place), written, probes));
+FileStamp HostFolderDrive::StampNow(DriveFile& file) {
+    return StatOpenHostFile(file.host).stamp;
+}
+
+// Each folder once a run: one whose journal stays is not tried again at every listing.
+void HostFolderDrive::RepairFolder(std::string_view folder, bool may_write) {
+    const std::string place(folder);
+    if (std::find(repaired_folders_.begin(), repaired_folders_.end(), place) !=
+        repaired_folders_.end()) {
+        return;
     }
-    for (const FolderProbe& made : probes) {
-        if (!made.probe.empty()) {
-            RemoveHostFile(made.probe);
-        }
+    repaired_folders_.push_back(place);
+    if (!may_write) {
+        repairs_.push_back({place, HostText(folder), SaveRepairOutcome::kFound, {}});
+        return;
     }
-    return may_be;
+    for (const HostRepair& repair : RepairHostFolder(HostPath(folder))) {
+        repairs_.push_back({place, HostText(folder), OutcomeOf(repair.outcome), repair.reason});
+    }
+}
+
+std::vector<SaveRepair> HostFolderDrive::SaveRepairs() const {
+    return repairs_;
 }
 
 std::string HostFolderDrive::HostText(std::string_view place) const {

@@ -24,9 +24,12 @@ class HostFolderDrive final : public DriveBackend {
     int RemoveFile(std::string_view place) override;
     int RemoveFolder(std::string_view place) override;
     void SetReadOnly(std::string_view place, bool read_only) override;
-    FileSetCommit CommitFileSet(const std::vector<FileToCommit>& files) override;
-    std::vector<bool> MayBeWritten(const std::vector<std::string>& places,
-                                   const std::vector<WrittenFile>& written) override;
+    FileSetCommit CommitFileSet(const std::vector<FileToCommit>& files,
+                                const std::vector<OldCopyToCommit>& old_copies,
+                                bool erase) override;
+    FileStamp StampNow(DriveFile& file) override;
+    void RepairFolder(std::string_view folder, bool may_write) override;
+    std::vector<SaveRepair> SaveRepairs() const override;
     std::string HostText(std::string_view place) const override;
 
     const std::filesystem::path& root() const {
@@ -37,6 +40,11 @@ class HostFolderDrive final : public DriveBackend {
 
   private:
     std::filesystem::path root_;
+    // The folders made through this drive, in the order made: a save into one of them, or
+    // into a folder below, is a move into a folder that kelconf made.
+    std::vector<std::filesystem::path> made_folders_;
+    std::vector<std::string> repaired_folders_;  // each folder is repaired once a run
+    std::vector<SaveRepair> repairs_;
 };
 
 // The host folder that holds a folder drive's files.

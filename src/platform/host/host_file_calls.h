@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/host/host_files.h"
@@ -43,8 +44,30 @@ int RemoveHostName(const std::filesystem::path& path);
 // Makes the renames in the folder durable.
 int FlushHostFolder(const std::filesystem::path& folder);
 
+// A second name that the host cannot make at all (no hard links on its file system, or
+// too many): the old file is then moved onto its second name instead.
+bool IsNoSecondName(int host_error);
+
+// The lock on a folder during a save: flock on the folder on POSIX; on Windows a hidden
+// file in it, opened without sharing and deleted when it is closed, which leaves nothing
+// behind even when the process dies.
+enum class HostLockTry {
+    kTaken,
+    kHeld,         // another process holds it
+    kNotLockable,  // the host takes no lock there; a handle may still be open for flushes
+};
+HostLockTry TryLockHostFolder(const std::filesystem::path& folder, std::intptr_t& handle);
+void CloseHostFolderLock(std::intptr_t& handle);
+// Makes the renames in the folder durable, through the lock's handle where there is one.
+int FlushLockedHostFolder(std::intptr_t handle, const std::filesystem::path& folder);
+
+// Gives the new file the extended attributes (the ACL among them) and the file flags of
+// the file it replaces, as far as the host allows; what it refused is said in lost.
+void KeepOtherHostAttributes(const std::filesystem::path& old_file, HostFile& new_file,
+                             std::string& lost);
+
 // What only Windows does around a commit, where a file's read-only attribute and another
 // program's open handle stop a rename: the old files are made writable and checked before
 // the first rename, and keep their read-only attribute when they stay.
-HostCommit PrepareOldHostFiles(std::vector<HostStagedFile>& files);
-void RestoreOldHostFiles(const std::vector<HostStagedFile>& files);
+HostCommit PrepareOldHostFiles(std::vector<HostFileToSave>& files);
+void RestoreOldHostFiles(const std::vector<HostFileToSave>& files);

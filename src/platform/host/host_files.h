@@ -105,6 +105,8 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
                             std::size_t& count);
 HostFileResult CloseHostFile(HostFile& file);
+// The status of an open file as it stands now.
+HostEntryStatus StatOpenHostFile(const HostFile& file);
 
 int MakeHostFolder(const std::filesystem::path& path);
 // Removes a file; a read-only file is refused with 5, as DOS refuses it.

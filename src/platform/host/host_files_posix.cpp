@@ -205,6 +205,14 @@ HostFileResult CloseHostFile(HostFile& file) {
     return {};
 }
 
+HostEntryStatus StatOpenHostFile(const HostFile& file) {
+    struct stat status {};
+    if (::fstat(DescriptorOf(file), &status) != 0) {
+        return {};
+    }
+    return EntryStatusOf(status);
+}
+
 int MakeHostFolder(const std::filesystem::path& path) {
     if (::mkdir(path.c_str(), 0777) == 0) {
         return kDosNone;

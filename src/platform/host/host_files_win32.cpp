@@ -176,6 +176,10 @@ HostFileResult CloseHostFile(HostFile& file) {
     return {};
 }
 
+HostEntryStatus StatOpenHostFile(const HostFile& file) {
+    return EntryStatusOfHandle(HandleOf(file));
+}
+
 int MakeHostFolder(const std::filesystem::path& path) {
     if (::CreateDirectoryW(path.c_str(), nullptr)) {
         return kDosNone;

@@ -1,47 +1,31 @@
-// The save transaction, once for every host: stage, keep the old files under second
-// names, rename, flush the folders, and put back or discard. The host calls it stands on
-// are in host_file_calls.h.
+// The save transaction, once for every host: lock, journal, stage with second names,
+// rename, flush, erase the old copies of a move, and put back or discard. The host calls
+// it stands on are in host_file_calls.h; its names and journal in host_save_journal.h.
 #include "platform/host/host_replace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "platform/byte_digest.h"
 #include "platform/host/host_file_calls.h"
+#include "platform/host/host_save_journal.h"
+#include "platform/host/host_terminal.h"
 
 namespace {
 
-constexpr int kMostNamesTried = 100;
+constexpr int kMostTagsTried = 100;
+// How long a save waits for another kelconf that holds a folder it saves into.
+constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr auto kLockRetry = std::chrono::milliseconds(20);
 
-// Names of the program's own files start with a dot, so the DOS view never shows them.
-std::filesystem::path NewOwnName(const std::filesystem::path& folder) {
-    static unsigned long counter = 0;
-    return folder / (".kelconf-" + std::to_string(HostProcessNumber()) + "-" +
-                     std::to_string(counter++) + ".tmp");
-}
-
-// Tries fresh names until make succeeds or fails otherwise than with the name taken; the
-// code of the last try is left in error.
-template <typename Make>
-std::filesystem::path MakeWithOwnName(const std::filesystem::path& folder, Make make, int& error) {
-    for (int tried = 0; tried < kMostNamesTried; ++tried) {
-        std::filesystem::path name = NewOwnName(folder);
-        error = make(name);
-        if (error == 0) {
-            return name;
-        }
-        if (!IsNameTaken(error)) {
-            return {};
-        }
-    }
-    return {};
-}
-
-HostFileResult WriteAll(HostFile& file, const std::vector<std::uint8_t>& bytes,
+HostFileResult WriteAll(HostFile& file, const std::uint8_t* bytes, std::size_t size,
                         const std::filesystem::path& name) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < size) {
         std::size_t written = 0;
-        const int error = WriteHostBytes(file, bytes.data() + done, bytes.size() - done, written);
+        const int error = WriteHostBytes(file, bytes + done, size - done, written);
         if (error != 0) {
             return FailedAt(HostStep::kWrite, error, name);
         }
@@ -53,27 +37,346 @@ HostFileResult WriteAll(HostFile& file, const std::vector<std::uint8_t>& bytes,
     return {};
 }
 
-// A second name for each old file, so that it can be put back. A host that allows no
-// second name leaves that file without a way back; the commit goes on.
-void KeepOldFiles(std::vector<HostStagedFile>& files) {
-    for (HostStagedFile& file : files) {
-        if (file.target.status.kind != HostEntryKind::kFile) {
-            continue;
+HostCommit FailedFile(const HostFileResult& result, std::size_t file) {
+    HostCommit commit;
+    commit.result = result;
+    commit.failed_file = file;
+    return commit;
+}
+
+// --- Locks
+
+const HostFolderLock* LockOf(const HostSave& save, const std::filesystem::path& folder) {
+    for (const HostFolderLock& lock : save.locks) {
+        if (lock.folder == folder) {
+            return &lock;
         }
-        int error = 0;
-        file.backup = MakeWithOwnName(
-            FolderOf(file.target.path),
-            [&](const std::filesystem::path& name) { return AddHostName(file.target.path, name); },
-            error);
+    }
+    return nullptr;
+}
+
+bool IsLockedUnderAnotherPath(HostSave& save, const std::filesystem::path& folder) {
+    const FileStamp identity = StatHostEntry(folder).stamp;
+    for (HostFolderLock& lock : save.locks) {
+        if (lock.identity == FileStamp{}) {
+            lock.identity = StatHostEntry(lock.folder).stamp;
+        }
+        if (IsSameFile(lock.identity, identity)) {
+            return true;
+        }
+    }
+    save.locks.push_back({folder, -1, identity});
+    return false;
+}
+
+// A request to end, or the break key, stops the wait: the save is then refused.
+bool WaitForLock(HostFolderLock& lock) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        if (TryLockHostFolder(lock.folder, lock.handle) != HostLockTry::kHeld) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || TerminationSignal() != 0 ||
+            BreakRequested()) {
+            return false;
+        }
+        std::this_thread::sleep_for(kLockRetry);
     }
 }
 
-HostCommit RenameEachOver(std::vector<HostStagedFile>& files) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        HostStagedFile& file = files[i];
+std::intptr_t LockHandleOf(const HostSave& save, const std::filesystem::path& folder) {
+    const HostFolderLock* lock = LockOf(save, folder);
+    return lock != nullptr ? lock->handle : -1;
+}
+
+// Each folder once, in the order given.
+template <typename Take>
+void ForEachFolderOnce(const std::vector<std::filesystem::path>& folders, Take take) {
+    std::vector<std::filesystem::path> seen;
+    for (const std::filesystem::path& folder : folders) {
+        if (std::find(seen.begin(), seen.end(), folder) == seen.end()) {
+            seen.push_back(folder);
+            take(folder);
+        }
+    }
+}
+
+std::vector<std::filesystem::path> TargetFolders(const HostSave& save) {
+    std::vector<std::filesystem::path> folders;
+    for (const HostFileToSave& file : save.files) {
+        if (std::find(folders.begin(), folders.end(), FolderOf(file.target.path)) ==
+            folders.end()) {
+            folders.push_back(FolderOf(file.target.path));
+        }
+    }
+    return folders;
+}
+
+bool IsTargetFolder(const HostSave& save, const std::filesystem::path& folder) {
+    const std::vector<std::filesystem::path> folders = TargetFolders(save);
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) {
+        return true;
+    }
+    // The same folder under another path was locked once, as the folder of a target.
+    const HostFolderLock* lock = LockOf(save, folder);
+    if (lock == nullptr || lock->handle != -1 || lock->identity == FileStamp{}) {
+        return false;
+    }
+    for (const std::filesystem::path& target_folder : folders) {
+        const HostFolderLock* target_lock = LockOf(save, target_folder);
+        if (target_lock != nullptr && IsSameFile(target_lock->identity, lock->identity)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- The journal and the pointers
+
+void RemoveIfMade(std::filesystem::path& name) {
+    if (!name.empty()) {
+        RemoveHostName(name);
+        name.clear();
+    }
+}
+
+bool PlanNeedsFlush(const SavePlan& plan) {
+    return plan.folders.size() > 1 || !plan.pointers.empty() || !plan.made_folders.empty() ||
+           !plan.erasures.empty();
+}
+
+// The folders beside which a pointer goes: those of old copies to erase, and those of
+// files written outside the journal's folder.
+std::vector<std::filesystem::path> PointerFolders(const HostSave& save) {
+    std::vector<std::filesystem::path> folders;
+    const std::vector<std::filesystem::path> targets = TargetFolders(save);
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+        folders.push_back(targets[i]);
+    }
+    if (save.erase_old_copies) {
+        for (const HostOldCopy& copy : save.old_copies) {
+            const std::filesystem::path folder = FolderOf(copy.path);
+            if (!IsTargetFolder(save, folder) &&
+                std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+                folders.push_back(folder);
+            }
+        }
+    }
+    return folders;
+}
+
+HostFileResult WriteWholeFile(const std::filesystem::path& path, const std::string& text,
+                              bool flush) {
+    HostFile file;
+    const int error = CreateNewHostFile(path, {}, false, file);
+    if (error != 0) {
+        return FailedAt(HostStep::kOpen, error, path);
+    }
+    HostFileResult result =
+        WriteAll(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), path);
+    if (!Failed(result) && flush) {
+        const int flush_error = FlushHostFile(file);
+        if (flush_error != 0) {
+            result = FailedAt(HostStep::kFlush, flush_error, path);
+        }
+    }
+    const HostFileResult closed = CloseHostFile(file);
+    return Failed(result) ? result : closed;
+}
+
+// The journal's name picks the tag, so each try is another tag.
+HostFileResult MakeJournal(HostSave& save) {
+    const std::filesystem::path folder = FolderOf(save.files.front().target.path);
+    int error = 0;
+    for (int tried = 0; tried < kMostTagsTried; ++tried) {
+        save.tag = NewSaveTag();
+        const std::filesystem::path name = SaveNameIn(folder, save.tag, SaveNameKind::kJournal);
+        error = CreateNewHostFile(name, {}, false, save.journal_file);
+        if (error == 0) {
+            save.journal = name;
+            return {};
+        }
+        if (!IsNameTaken(error)) {
+            break;
+        }
+    }
+    save.tag.clear();
+    return FailedAt(HostStep::kOpen, error, folder / ".kelconf");
+}
+
+PlannedErasure ErasureOf(const HostSave& save, const HostOldCopy& copy) {
+    const HostFileToSave& saved = save.files[copy.saved_as];
+    return {copy.path,           copy.read_length,       copy.read_digest, copy.read_to_end,
+            saved.bytes->size(), DigestOf(*saved.bytes), saved.target.path};
+}
+
+// A pointer that cannot be made keeps every old copy beside it: nothing would lead a
+// later run from there to the journal.
+SavePlan MakePointers(HostSave& save) {
+    SavePlan plan;
+    plan.folders = TargetFolders(save);
+    plan.made_folders = save.made_folders;
+    SavePlan pointer_text;
+    pointer_text.folders = {plan.folders.front()};
+    const std::string text = EncodeSavePlan(pointer_text);
+    for (const std::filesystem::path& folder : PointerFolders(save)) {
+        const std::filesystem::path name = SaveNameIn(folder, save.tag, SaveNameKind::kJournal);
+        if (!Failed(WriteWholeFile(name, text, true))) {
+            save.pointers.push_back(name);
+            plan.pointers.push_back(name);
+            continue;
+        }
+        RemoveHostName(name);
+        for (HostOldCopy& copy : save.old_copies) {
+            if (FolderOf(copy.path) == folder) {
+                copy.fate = HostOldCopyFate::kUnjournaled;
+            }
+        }
+    }
+    if (save.erase_old_copies) {
+        for (const HostOldCopy& copy : save.old_copies) {
+            if (copy.fate == HostOldCopyFate::kNotJudged) {
+                plan.erasures.push_back(ErasureOf(save, copy));
+            }
+        }
+    }
+    return plan;
+}
+
+// --- Staging
+
+HostFileResult StageFile(HostSave& save, std::size_t index) {
+    HostFileToSave& file = save.files[index];
+    const std::filesystem::path name =
+        SaveNameIn(FolderOf(file.target.path), save.tag, SaveNameKind::kNew, file.target.path);
+    const int error = CreateNewHostFile(name, file.target.status, file.make_writable, file.staged);
+    if (error != 0) {
+        return FailedAt(HostStep::kOpen, error, name);
+    }
+    file.temporary = name;
+    file.written = file.staged.status.stamp;
+    if (file.target.status.kind == HostEntryKind::kFile) {
+        KeepOtherHostAttributes(file.target.path, file.staged, file.attributes_lost);
+    }
+    return WriteAll(file.staged, file.bytes->data(), file.bytes->size(), name);
+}
+
+HostFileResult MakeEmptyFile(const std::filesystem::path& name) {
+    HostFile empty;
+    const int error = CreateNewHostFile(name, {}, false, empty);
+    if (error != 0) {
+        return FailedAt(HostStep::kOpen, error, name);
+    }
+    return CloseHostFile(empty);
+}
+
+// The old file gets a second name; a new target's new file gets one, so that the name
+// tells that it was new. Where the host makes no second name, an empty file takes it, and
+// the old file moves onto it when it is replaced.
+HostFileResult MakeSecondName(HostSave& save, std::size_t index) {
+    HostFileToSave& file = save.files[index];
+    const bool existed = file.target.status.kind == HostEntryKind::kFile;
+    const std::filesystem::path name =
+        SaveNameIn(FolderOf(file.target.path), save.tag,
+                   existed ? SaveNameKind::kOld : SaveNameKind::kAdded, file.target.path);
+    const int error = AddHostName(existed ? file.target.path : file.temporary, name);
+    if (error == 0) {
+        file.second_name = name;
+        return {};
+    }
+    if (!IsNoSecondName(error)) {
+        return FailedAt(HostStep::kRename, error, file.target.path);
+    }
+    const HostFileResult made = MakeEmptyFile(name);
+    if (!Failed(made)) {
+        file.second_name = name;
+        file.old_file_moves = existed;
+    }
+    return made;
+}
+
+HostFileResult FlushStaged(HostFileToSave& file) {
+    HostFileResult result;
+    const int error = FlushHostFile(file.staged);
+    if (error != 0) {
+        result = FailedAt(HostStep::kFlush, error, file.temporary);
+    }
+    const HostFileResult closed = CloseHostFile(file.staged);
+    return Failed(result) ? result : closed;
+}
+
+// Once the journal is gone, every other name is a leftover.
+void DiscardHostSave(HostSave& save) {
+    CloseHostFile(save.journal_file);
+    RemoveIfMade(save.journal);
+    for (HostFileToSave& file : save.files) {
+        CloseHostFile(file.staged);
+        RemoveIfMade(file.second_name);
+        RemoveIfMade(file.temporary);
+    }
+    for (std::filesystem::path& pointer : save.pointers) {
+        RemoveIfMade(pointer);
+    }
+    save.pointers.clear();
+    RestoreOldHostFiles(save.files);
+}
+
+HostCommit StageEverything(HostSave& save, const SavePlan& plan) {
+    const std::string text = EncodeSavePlan(plan);
+    HostFileResult result =
+        WriteAll(save.journal_file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                 save.journal);
+    if (Failed(result)) {
+        return FailedFile(result, 0);
+    }
+    for (std::size_t i = 0; i < save.files.size(); ++i) {
+        result = StageFile(save, i);
+        if (Failed(result)) {
+            return FailedFile(result, i);
+        }
+    }
+    const HostCommit prepared = PrepareOldHostFiles(save.files);
+    if (Failed(prepared.result)) {
+        return prepared;
+    }
+    for (std::size_t i = 0; i < save.files.size(); ++i) {
+        result = MakeSecondName(save, i);
+        if (Failed(result)) {
+            return FailedFile(result, i);
+        }
+    }
+    for (std::size_t i = 0; i < save.files.size(); ++i) {
+        result = FlushStaged(save.files[i]);
+        if (Failed(result)) {
+            return FailedFile(result, i);
+        }
+    }
+    // The journal's words carry nothing that the names do not when the files are replaced
+    // in one folder, so only a move flushes them.
+    if (PlanNeedsFlush(plan)) {
+        const int error = FlushHostFile(save.journal_file);
+        if (error != 0) {
+            return FailedFile(FailedAt(HostStep::kFlush, error, save.journal), 0);
+        }
+    }
+    return FailedFile(CloseHostFile(save.journal_file), 0);
+}
+
+// --- Committing and putting back
+
+HostCommit RenameEachOver(HostSave& save) {
+    for (std::size_t i = 0; i < save.files.size(); ++i) {
+        HostFileToSave& file = save.files[i];
+        if (file.old_file_moves) {
+            const int error = RenameHostFileOver(file.target.path, file.second_name);
+            if (error != 0) {
+                return FailedFile(FailedAt(HostStep::kRename, error, file.target.path), i);
+            }
+            file.replaced = true;  // the old file is away from its name
+        }
         const int error = RenameHostFileOver(file.temporary, file.target.path);
         if (error != 0) {
-            return {FailedAt(HostStep::kRename, error, file.target.path), i};
+            return FailedFile(FailedAt(HostStep::kRename, error, file.target.path), i);
         }
         file.temporary.clear();
         file.replaced = true;
@@ -81,36 +384,116 @@ HostCommit RenameEachOver(std::vector<HostStagedFile>& files) {
     return {};
 }
 
-HostCommit FlushEachFolderOnce(const std::vector<HostStagedFile>& files) {
-    std::vector<std::filesystem::path> flushed;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::filesystem::path folder = FolderOf(files[i].target.path);
-        if (std::find(flushed.begin(), flushed.end(), folder) != flushed.end()) {
-            continue;
-        }
-        const int error = FlushHostFolder(folder);
+HostCommit FlushTargetFolders(const HostSave& save) {
+    HostCommit commit;
+    const std::vector<std::filesystem::path> folders = TargetFolders(save);
+    for (const std::filesystem::path& folder : folders) {
+        const int error = FlushLockedHostFolder(LockHandleOf(save, folder), folder);
         if (error != 0) {
-            return {FailedAt(HostStep::kFlush, error, folder), i};
+            std::size_t first = 0;
+            while (FolderOf(save.files[first].target.path) != folder) {
+                ++first;
+            }
+            return FailedFile(FailedAt(HostStep::kFlush, error, folder), first);
         }
-        flushed.push_back(folder);
     }
-    return {};
+    return commit;
 }
 
-// Puts back the old file of every target already replaced; a target that was new goes.
-void PutBackOldFiles(std::vector<HostStagedFile>& files) {
-    for (HostStagedFile& file : files) {
-        if (!file.replaced) {
+// A file whose old bytes have left its name gets them back; a new one goes.
+bool PutBackFile(HostFileToSave& file) {
+    if (!file.replaced) {
+        return true;
+    }
+    const bool existed = file.target.status.kind == HostEntryKind::kFile;
+    if (existed) {
+        if (RenameHostFileOver(file.second_name, file.target.path) != 0) {
+            return false;
+        }
+        file.second_name.clear();
+    } else if (RemoveHostName(file.target.path) != 0) {
+        return false;
+    }
+    file.replaced = false;
+    return true;
+}
+
+// The journal becomes the journal of a put-back first, so that a run which finds it after
+// a crash midway goes on putting back.
+HostCommit PutBackHostSave(HostSave& save, HostCommit commit) {
+    const std::filesystem::path undo =
+        SaveNameIn(FolderOf(save.journal), save.tag, SaveNameKind::kUndo);
+    if (RenameHostFileOver(save.journal, undo) != 0) {
+        commit.journal_kept = true;  // the next run tells from the names what to do
+        return commit;
+    }
+    save.journal = undo;
+    bool all_back = true;
+    bool any_replaced = false;
+    for (HostFileToSave& file : save.files) {
+        any_replaced = any_replaced || file.replaced;
+        all_back = PutBackFile(file) && all_back;
+    }
+    commit.put_back = all_back && any_replaced;
+    commit.journal_kept = !all_back;
+    if (!all_back) {
+        return commit;  // everything stays for the next run to put back
+    }
+    FlushTargetFolders(save);
+    for (HostFileToSave& file : save.files) {
+        RemoveIfMade(file.temporary);
+        RemoveIfMade(file.second_name);
+    }
+    for (std::filesystem::path& pointer : save.pointers) {
+        RemoveIfMade(pointer);
+    }
+    RemoveIfMade(save.journal);
+    return commit;
+}
+
+// --- Finishing
+
+void FlushMadeFolders(const HostSave& save) {
+    std::vector<std::filesystem::path> parents;
+    for (const std::filesystem::path& made : save.made_folders) {
+        parents.push_back(FolderOf(made));
+    }
+    ForEachFolderOnce(parents, [&](const std::filesystem::path& parent) {
+        FlushLockedHostFolder(LockHandleOf(save, parent), parent);
+    });
+}
+
+void JudgeOldCopies(HostSave& save) {
+    for (HostOldCopy& copy : save.old_copies) {
+        if (copy.fate != HostOldCopyFate::kNotJudged &&
+            copy.fate != HostOldCopyFate::kUnjournaled) {
             continue;
         }
-        if (!file.backup.empty() && RenameHostFileOver(file.backup, file.target.path) == 0) {
-            file.backup.clear();
-            file.replaced = false;
-        } else if (file.target.status.kind == HostEntryKind::kMissing &&
-                   RemoveHostName(file.target.path) == 0) {
-            file.replaced = false;
+        const HostFileToSave& saved = save.files[copy.saved_as];
+        const HostOldCopyFate judged = JudgeOldHostCopy(ErasureOf(save, copy), saved.written);
+        if (judged != HostOldCopyFate::kNotJudged) {
+            copy.fate = judged;
+        } else if (!save.erase_old_copies) {
+            copy.fate = HostOldCopyFate::kLeft;
         }
     }
+}
+
+void EraseOldCopies(HostSave& save) {
+    std::vector<std::filesystem::path> erased_in;
+    for (HostOldCopy& copy : save.old_copies) {
+        if (copy.fate != HostOldCopyFate::kNotJudged) {
+            continue;
+        }
+        const bool erased = RemoveHostFile(copy.path) == kDosNone;
+        copy.fate = erased ? HostOldCopyFate::kErased : HostOldCopyFate::kLeft;
+        if (erased) {
+            erased_in.push_back(FolderOf(copy.path));
+        }
+    }
+    ForEachFolderOnce(erased_in, [&](const std::filesystem::path& folder) {
+        FlushLockedHostFolder(LockHandleOf(save, folder), folder);
+    });
 }
 
 }  // namespace
@@ -130,70 +513,79 @@ HostFileResult InspectHostTarget(const std::filesystem::path& path, bool may_mak
     return {};
 }
 
-HostFileResult StageHostFile(const HostTarget& target, const std::vector<std::uint8_t>& bytes,
-                             bool make_writable, HostStagedFile& staged) {
-    staged = {target, {}, {}, false, {}};
-    const std::filesystem::path folder = FolderOf(target.path);
-    HostFile file;
-    int error = 0;
-    staged.temporary = MakeWithOwnName(
-        folder,
-        [&](const std::filesystem::path& name) {
-            return CreateNewHostFile(name, target.status, make_writable, file);
-        },
-        error);
-    if (staged.temporary.empty()) {
-        return FailedAt(HostStep::kOpen, error, folder / ".kelconf");
-    }
-    staged.written = file.status.stamp;
-    HostFileResult result = WriteAll(file, bytes, staged.temporary);
-    if (!Failed(result)) {
-        const int flush_error = FlushHostFile(file);
-        if (flush_error != 0) {
-            result = FailedAt(HostStep::kFlush, flush_error, staged.temporary);
+HostLocking LockHostFolders(HostSave& save, const std::vector<std::filesystem::path>& folders) {
+    for (const std::filesystem::path& folder : folders) {
+        if (LockOf(save, folder) != nullptr) {
+            continue;
+        }
+        if (save.locks.empty()) {
+            save.locks.push_back({folder, -1, {}});
+        } else if (IsLockedUnderAnotherPath(save, folder)) {
+            continue;
+        }
+        if (!WaitForLock(save.locks.back())) {
+            return HostLocking::kHeldElsewhere;
         }
     }
-    const HostFileResult closed = CloseHostFile(file);
-    return Failed(result) ? result : closed;
+    return HostLocking::kLocked;
 }
 
-HostCommit CommitHostFiles(std::vector<HostStagedFile>& files) {
-    HostCommit commit = PrepareOldHostFiles(files);
-    if (!Failed(commit.result)) {
-        KeepOldFiles(files);
-        commit = RenameEachOver(files);
+void UnlockHostFolders(HostSave& save) {
+    for (HostFolderLock& lock : save.locks) {
+        CloseHostFolderLock(lock.handle);
     }
+    save.locks.clear();
+}
+
+HostCommit StageHostSave(HostSave& save) {
+    HostFileResult made = MakeJournal(save);
+    if (Failed(made)) {
+        return FailedFile(made, 0);
+    }
+    const SavePlan plan = MakePointers(save);
+    const HostCommit staged = StageEverything(save, plan);
+    if (Failed(staged.result)) {
+        DiscardHostSave(save);
+    }
+    return staged;
+}
+
+HostCommit CommitHostSave(HostSave& save) {
+    HostCommit commit = RenameEachOver(save);
     if (!Failed(commit.result)) {
-        commit = FlushEachFolderOnce(files);
+        commit = FlushTargetFolders(save);
     }
     if (Failed(commit.result)) {
-        PutBackOldFiles(files);
+        commit = PutBackHostSave(save, commit);
+        if (!commit.journal_kept) {
+            RestoreOldHostFiles(save.files);
+        }
     }
-    DiscardHostFiles(files);
-    RestoreOldHostFiles(files);
     return commit;
 }
 
-void DiscardHostFiles(std::vector<HostStagedFile>& files) {
-    for (HostStagedFile& file : files) {
-        for (std::filesystem::path* name : {&file.temporary, &file.backup}) {
-            if (!name->empty()) {
-                RemoveHostName(*name);
-                name->clear();
-            }
+void FinishHostSave(HostSave& save) {
+    if (save.erase_old_copies) {
+        FlushMadeFolders(save);
+    }
+    JudgeOldCopies(save);
+    if (save.erase_old_copies) {
+        EraseOldCopies(save);
+    }
+    RemoveIfMade(save.journal);
+    for (HostFileToSave& file : save.files) {
+        RemoveIfMade(file.second_name);
+    }
+    for (std::filesystem::path& pointer : save.pointers) {
+        RemoveIfMade(pointer);
+    }
+    for (HostOldCopy& copy : save.old_copies) {
+        if (copy.fate == HostOldCopyFate::kNotJudged) {
+            copy.fate = HostOldCopyFate::kLeft;
         }
     }
 }
 
-std::filesystem::path MakeHostProbe(const std::filesystem::path& folder) {
-    HostFile file;
-    int error = 0;
-    std::filesystem::path probe = MakeWithOwnName(
-        folder,
-        [&](const std::filesystem::path& name) { return CreateNewHostFile(name, {}, false, file); },
-        error);
-    if (!probe.empty()) {
-        CloseHostFile(file);
-    }
-    return probe;
+bool IsOwnSaveName(HostNameView name) {
+    return ParseSaveName(name).kind != SaveNameKind::kNone;
 }

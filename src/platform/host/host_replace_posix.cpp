@@ -1,10 +1,18 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/host/host_file_calls.h"
 #include "platform/host/host_posix.h"
@@ -38,6 +46,74 @@ void KeepModeAndOwner(const HostFile& file, const HostEntryStatus& replaced, boo
         ::fchmod(DescriptorOf(file), mode);
     }
 }
+
+#ifdef __linux__
+// The file flags that a plain user may set and that change nothing of what the file holds
+// or who may write it: no access times, no dump, compression, no copy on write, sync.
+constexpr int kKeptFileFlags =
+    FS_NOATIME_FL | FS_NODUMP_FL | FS_COMPR_FL | FS_NOCOMP_FL | FS_NOCOW_FL | FS_SYNC_FL;
+
+bool IsUnsupported(int host_error) {
+    return host_error == ENOTSUP || host_error == EOPNOTSUPP || host_error == ENOTTY ||
+           host_error == ENOSYS || host_error == EINVAL;
+}
+
+std::vector<char> AttributeValue(int descriptor, const char* name, bool& present) {
+    present = false;
+    const ssize_t size = ::fgetxattr(descriptor, name, nullptr, 0);
+    if (size < 0) {
+        return {};
+    }
+    std::vector<char> value(static_cast<std::size_t>(size));
+    const ssize_t read = ::fgetxattr(descriptor, name, value.data(), value.size());
+    present = read == size;
+    return value;
+}
+
+// Each extended attribute the new file lacks or holds otherwise is set; an equal one is
+// left alone, so that a label the host gives every new file needs no permission.
+void KeepExtendedAttributes(int old_descriptor, int new_descriptor, std::string& lost) {
+    const ssize_t size = ::flistxattr(old_descriptor, nullptr, 0);
+    if (size <= 0) {
+        return;
+    }
+    std::vector<char> names(static_cast<std::size_t>(size));
+    const ssize_t listed = ::flistxattr(old_descriptor, names.data(), names.size());
+    for (ssize_t at = 0; listed > 0 && at < listed;
+         at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        const char* name = names.data() + at;
+        bool old_present = false;
+        const std::vector<char> value = AttributeValue(old_descriptor, name, old_present);
+        bool new_present = false;
+        const bool equal = AttributeValue(new_descriptor, name, new_present) == value;
+        if (!old_present || (new_present && equal)) {
+            continue;
+        }
+        if (::fsetxattr(new_descriptor, name, value.data(), value.size(), 0) != 0 && lost.empty()) {
+            lost = std::string("the extended attribute ") + name + ": " + std::strerror(errno);
+        }
+    }
+}
+
+void KeepFileFlags(int old_descriptor, int new_descriptor, std::string& lost) {
+    int flags = 0;
+    if (::ioctl(old_descriptor, FS_IOC_GETFLAGS, &flags) != 0 || (flags & kKeptFileFlags) == 0) {
+        return;
+    }
+    int new_flags = 0;
+    if (::ioctl(new_descriptor, FS_IOC_GETFLAGS, &new_flags) != 0) {
+        new_flags = 0;
+    }
+    if ((new_flags & kKeptFileFlags) == (flags & kKeptFileFlags)) {
+        return;
+    }
+    new_flags = (new_flags & ~kKeptFileFlags) | (flags & kKeptFileFlags);
+    if (::ioctl(new_descriptor, FS_IOC_SETFLAGS, &new_flags) != 0 && !IsUnsupported(errno) &&
+        lost.empty()) {
+        lost = std::string("the file flags: ") + std::strerror(errno);
+    }
+}
+#endif
 
 }  // namespace
 
@@ -131,8 +207,64 @@ int FlushHostFolder(const std::filesystem::path& folder) {
     return error;
 }
 
-HostCommit PrepareOldHostFiles(std::vector<HostStagedFile>& /*files: nothing to prepare*/) {
+bool IsNoSecondName(int host_error) {
+    return host_error == EPERM || host_error == ENOSYS || host_error == ENOTSUP ||
+           host_error == EOPNOTSUPP || host_error == EMLINK;
+}
+
+HostLockTry TryLockHostFolder(const std::filesystem::path& folder, std::intptr_t& handle) {
+    if (handle < 0) {
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0) {
+            return HostLockTry::kNotLockable;
+        }
+        handle = descriptor;
+    }
+    for (;;) {
+        if (::flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0) {
+            return HostLockTry::kTaken;
+        }
+        if (errno == EWOULDBLOCK) {
+            return HostLockTry::kHeld;
+        }
+        if (errno != EINTR) {
+            return HostLockTry::kNotLockable;  // ENOLCK, or a folder that takes no flock
+        }
+    }
+}
+
+void CloseHostFolderLock(std::intptr_t& handle) {
+    if (handle >= 0) {
+        ::close(static_cast<int>(handle));
+        handle = -1;
+    }
+}
+
+int FlushLockedHostFolder(std::intptr_t handle, const std::filesystem::path& folder) {
+    if (handle < 0) {
+        return FlushHostFolder(folder);
+    }
+    return ::fsync(static_cast<int>(handle)) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+// The old file is opened for reading only, which changes nothing of it.
+void KeepOtherHostAttributes([[maybe_unused]] const std::filesystem::path& old_file,
+                             [[maybe_unused]] HostFile& new_file,
+                             [[maybe_unused]] std::string& lost) {
+#ifdef __linux__
+    const int old_descriptor =
+        ::open(old_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (old_descriptor < 0) {
+        return;
+    }
+    KeepExtendedAttributes(old_descriptor, DescriptorOf(new_file), lost);
+    KeepFileFlags(old_descriptor, DescriptorOf(new_file), lost);
+    ::close(old_descriptor);
+#endif
+}
+
+HostCommit PrepareOldHostFiles(std::vector<HostFileToSave>& /*files: nothing to prepare*/) {
     return {};
 }
 
-void RestoreOldHostFiles(const std::vector<HostStagedFile>& /*files: nothing to restore*/) {}
+void RestoreOldHostFiles(const std::vector<HostFileToSave>& /*files: nothing to restore*/) {}

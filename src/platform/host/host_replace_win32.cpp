@@ -64,8 +64,8 @@ DWORD OpenErrorOf(const std::filesystem::path& path) {
 // gets its read-only attribute back, once its second name is gone: the attribute belongs
 // to the file, so that while an old file has it, neither it nor a second name of it can
 // be replaced or removed.
-void SetOldFilesReadOnly(const std::vector<HostStagedFile>& files, bool read_only) {
-    for (const HostStagedFile& file : files) {
+void SetOldFilesReadOnly(const std::vector<HostFileToSave>& files, bool read_only) {
+    for (const HostFileToSave& file : files) {
         if (file.target.status.read_only && !file.replaced) {
             SetHostReadOnly(file.target.path, read_only);
         }
@@ -144,9 +144,51 @@ int FlushHostFolder(const std::filesystem::path& /*folder*/) {
     return 0;
 }
 
+bool IsNoSecondName(int host_error) {
+    return host_error == ERROR_INVALID_FUNCTION || host_error == ERROR_NOT_SUPPORTED ||
+           host_error == ERROR_TOO_MANY_LINKS;
+}
+
+// The lock file is hidden, so DOS lists no entry for it, and it goes when its handle is
+// closed, by the system when the process ends in any way. Its name is no DOS name, but an
+// emulator that shows long host names under short ones may show it while a save runs.
+HostLockTry TryLockHostFolder(const std::filesystem::path& folder, std::intptr_t& handle) {
+    const std::filesystem::path lock = folder / L".kelconf.lock";
+    const HANDLE opened =
+        ::CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (opened != INVALID_HANDLE_VALUE) {
+        handle = reinterpret_cast<std::intptr_t>(opened);
+        return HostLockTry::kTaken;
+    }
+    const DWORD code = ::GetLastError();
+    // A lock file that is being deleted refuses access until its last handle is closed.
+    const bool there = ::GetFileAttributesW(lock.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (code == ERROR_SHARING_VIOLATION || (code == ERROR_ACCESS_DENIED && there)) {
+        return HostLockTry::kHeld;
+    }
+    return HostLockTry::kNotLockable;
+}
+
+void CloseHostFolderLock(std::intptr_t& handle) {
+    if (handle != -1) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+        handle = -1;
+    }
+}
+
+int FlushLockedHostFolder(std::intptr_t /*handle*/, const std::filesystem::path& folder) {
+    return FlushHostFolder(folder);
+}
+
+// A new file takes the security the folder gives it; what else a Windows file keeps
+// (streams, its descriptor) is not carried over.
+void KeepOtherHostAttributes(const std::filesystem::path& /*old_file*/, HostFile& /*new_file*/,
+                             std::string& /*lost*/) {}
+
 // A file that another program holds without sharing its deletion can neither be replaced
 // nor lose a second name made for it: such a target stops the commit before any link.
-HostCommit PrepareOldHostFiles(std::vector<HostStagedFile>& files) {
+HostCommit PrepareOldHostFiles(std::vector<HostFileToSave>& files) {
     SetOldFilesReadOnly(files, false);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].target.status.kind != HostEntryKind::kFile) {
@@ -163,6 +205,6 @@ HostCommit PrepareOldHostFiles(std::vector<HostStagedFile>& files) {
     return {};
 }
 
-void RestoreOldHostFiles(const std::vector<HostStagedFile>& files) {
+void RestoreOldHostFiles(const std::vector<HostFileToSave>& files) {
     SetOldFilesReadOnly(files, true);
 }
