@@ -34,19 +34,21 @@ std::string RepairLine(char letter, const SaveRepair& repair) {
     const std::string where = folder + " (" + repair.host_text + ")";
     switch (repair.outcome) {
         case SaveRepairOutcome::kPutBack:
-            return "kelconf: a save in " + where +
-                   " was cut short; its files are put back as they were before it";
+            return "kelconf: undid a save that was cut short, found in " + where +
+                   ": its files are as they were before it";
         case SaveRepairOutcome::kFinished:
-            return "kelconf: a save in " + where +
-                   " was cut short after it had written every file; it is finished now";
+            return "kelconf: finished a save that was cut short after it had written every "
+                   "file, found in " +
+                   where;
         case SaveRepairOutcome::kCleared:
             return "kelconf: removed what a save that was cut short left in " + where;
         case SaveRepairOutcome::kNotRepaired:
-            return "kelconf: a save in " + where + " was cut short, and cannot be put right (" +
-                   repair.reason + "); its journal stays for the next run";
+            return "kelconf: cannot put right a save that was cut short, found in " + where + ": " +
+                   repair.reason + "; its journal stays for the next run";
         default:
-            return "kelconf: a save in " + where +
-                   " was cut short; a run of kelconf without --show puts it right";
+            return "kelconf: " + where +
+                   " holds a save that was cut short; a run of kelconf without --show puts it "
+                   "right";
     }
 }
 

@@ -1,6 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -10,6 +16,7 @@
 
 #include "install/launcher_image.h"
 #include "install/main_image.h"
+#include "support/host_skips.h"
 #include "support/installation_fixture.h"
 #include "support/kelconf_session.h"
 #include "support/run_kelconf.h"
@@ -262,7 +269,7 @@ TEST(SaveAndQuit, ARefusalGoesAwayWhenItsCauseIsTakenBack) {
 }
 
 // What another program does to one installation file while kelconf shows its menu.
-enum class Meddling { kRewrite, kRewriteKeepingTheTime, kRemove, kTouch, kCopyBack };
+enum class Meddling { kRewrite, kRewriteKeepingTheTime, kRemove, kTouch, kCopyBack, kAppendLine };
 
 void Meddle(const std::filesystem::path& file, Meddling meddling) {
     std::vector<std::uint8_t> bytes;
@@ -301,6 +308,11 @@ void Meddle(const std::filesystem::path& file, Meddling meddling) {
             write(copy);
             std::filesystem::rename(copy, file);
             break;
+        case Meddling::kAppendLine: {
+            std::ofstream out(file, std::ios::binary | std::ios::app);
+            out << "REM added by another program\r\n";
+            break;
+        }
     }
 }
 
@@ -318,6 +330,8 @@ TEST(SaveAndQuit, RefusesToReplaceAFileChangedSinceItWasRead) {
         {"MAIN.KEL", Meddling::kTouch},
         {"KEL.COM", Meddling::kCopyBack},
         {"KEL.CFG", Meddling::kCopyBack},
+        // lines past those that kelconf reads, which saving would drop
+        {"KEL.CFG", Meddling::kAppendLine},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.file) + " " + std::to_string(static_cast<int>(row.meddling)));
@@ -339,4 +353,107 @@ TEST(SaveAndQuit, RefusesToReplaceAFileChangedSinceItWasRead) {
         EXPECT_EQ(session.WaitForExit(), 0);
         EXPECT_EQ(ReadHostTree(drive, "C"), meddled);  // nothing is written
     }
+}
+
+// A move erases the old copies, so it checks them as it checks the files it replaces: one
+// that another program (or a second kelconf) saved into since is neither erased nor
+// overwritten, and nothing is written.
+TEST(SaveAndQuit, AMoveRefusesWhenAnOldCopyChangedSinceItWasRead) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    drive.MakeFolder("C:\\NEW");
+    KelconfSession session(drive, "C:\\KEL");
+    session.Type("k\nC:\\NEW\n");
+    ASSERT_TRUE(session.WaitFor("Quit\n\nMake your choice\n"));
+    Meddle(drive.Host("C:\\KEL\\KEL.CFG"), Meddling::kRewrite);
+    const HostTree meddled = ReadHostTree(drive, "C");
+
+    session.Type("s\n");
+    EXPECT_TRUE(
+        session.WaitFor("Not saved: C:\\KEL\\KEL.CFG was changed by another program "
+                        "since kelconf read it\nMake your choice\n"))
+        << session.transcript();
+    session.Type("q\n");
+
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(ReadHostTree(drive, "C"), meddled);
+}
+
+namespace {
+
+#ifdef __linux__
+// An extended attribute's value, or nothing.
+std::string AttributeOf(const std::filesystem::path& file, const char* name) {
+    char value[256];
+    const ssize_t size = ::getxattr(file.c_str(), name, value, sizeof value);
+    return size < 0 ? std::string() : std::string(value, static_cast<std::size_t>(size));
+}
+
+// An access ACL as the host keeps it: owner rw, user 65534 r, group none, mask r, other none.
+std::string NamedUserAcl() {
+    const std::uint32_t version = 2;
+    const std::uint16_t entries[][2] = {{0x01, 6}, {0x02, 4}, {0x04, 0}, {0x10, 4}, {0x20, 0}};
+    const std::uint32_t ids[] = {~0u, 65534, ~0u, ~0u, ~0u};
+    std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        acl.append(reinterpret_cast<const char*>(entries[i]), sizeof entries[i]);
+        acl.append(reinterpret_cast<const char*>(&ids[i]), sizeof ids[i]);
+    }
+    return acl;
+}
+
+int FileFlagsOf(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY);
+    int flags = 0;
+    if (descriptor < 0 || ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0) {
+        flags = -1;
+    }
+    ::close(descriptor);
+    return flags;
+}
+
+bool SetNoAccessTime(const std::filesystem::path& file) {
+    int flags = FileFlagsOf(file);
+    const int descriptor = ::open(file.c_str(), O_RDONLY);
+    flags |= FS_NOATIME_FL;
+    const bool set = flags >= 0 && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(descriptor);
+    return set;
+}
+#endif
+
+}  // namespace
+
+// The new file takes the old one's extended attributes, its ACL among them, and its file
+// flags, as cp --preserve=all keeps them; where the host takes none, nothing is said.
+TEST(SaveAndQuit, KeepsTheExtendedAttributesAclAndFlagsOfAFileReplaced) {
+    SKIP_FOR_WINDOWS_PROGRAM("extended attributes and ACLs are those of the POSIX host");
+#ifdef __linux__
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const std::filesystem::path file = drive.Host("C:\\KEL\\KEL.CFG");
+    ::chmod(file.c_str(), 0640);
+    const std::string acl = NamedUserAcl();
+    if (::setxattr(file.c_str(), "user.note", "kept", 4, 0) != 0 ||
+        ::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "the file system of the temporary folder takes no user attributes or ACLs";
+    }
+    const std::string acl_before = AttributeOf(file, "system.posix_acl_access");
+    const bool flags_set = SetNoAccessTime(file);
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "a\nd\nzip\nm\ns\n");
+
+    EXPECT_EQ(run.exit_status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("lacks"), std::string::npos) << run.errors;
+    EXPECT_EQ(AttributeOf(file, "user.note"), "kept");
+    EXPECT_EQ(AttributeOf(file, "system.posix_acl_access"), acl_before);
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);  // the mask's bits stand for the group's
+    if (flags_set) {
+        EXPECT_NE(FileFlagsOf(file) & FS_NOATIME_FL, 0);
+    }
+#else
+    GTEST_SKIP() << "extended attributes are read the Linux way here";
+#endif
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -151,3 +152,52 @@ TEST(ShowRun, AFailedReadEndsWithItsDosNumberAndTheRuntimeError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host folder whose name holds an OSC title, a colour and a byte that is no UTF-8.
+class HostileFolder {
+  public:
+    HostileFolder() {
+        folder_ = fs::temp_directory_path() / ("kelconf-" + std::to_string(::getpid()) +
+                                               "-d\x1b]0;TITLE\a\x1b[31mRED\x1b[0m\xff");
+        fs::create_directories(folder_);
+        WriteDemoInstallation(folder_ / "KEL", {});
+    }
+    ~HostileFolder() {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+    HostileFolder(const HostileFolder&) = delete;
+    HostileFolder& operator=(const HostileFolder&) = delete;
+
+    const fs::path& path() const {
+        return folder_;
+    }
+
+  private:
+    fs::path folder_;
+};
+
+}  // namespace
+
+// Host text never reaches the terminal raw: the report and the notes show every control
+// character and every byte that is no UTF-8 escaped, as ls quotes names.
+TEST(ShowRun, HostTextNeverControlsTheTerminal) {
+    const HostileFolder hostile;
+    const std::string drive = "C=" + hostile.path().string();
+    const std::string escaped = "d\\x1b]0;TITLE\\x07\\x1b[31mRED\\x1b[0m\\xff";
+    const std::string kel = (hostile.path() / "KEL").string();
+
+    const RunResult shown = RunKelconfWith({"--drive", drive, "--show"}, kel, "");
+    const RunResult saved = RunKelconfWith({"--drive", drive}, kel, "s\n");
+
+    EXPECT_EQ(shown.exit_status, 0) << shown.errors;
+    EXPECT_EQ(saved.exit_status, 0) << saved.errors;
+    for (const std::string* output : {&shown.transcript, &shown.errors, &saved.errors}) {
+        EXPECT_EQ(output->find('\x1b'), std::string::npos) << *output;
+        EXPECT_EQ(output->find('\xff'), std::string::npos) << *output;
+    }
+    EXPECT_NE(shown.transcript.find(escaped), std::string::npos) << shown.transcript;
+    EXPECT_NE(saved.errors.find(escaped), std::string::npos) << saved.errors;
+}

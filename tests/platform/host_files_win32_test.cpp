@@ -152,17 +152,25 @@ TEST(Win32HostFiles, CommittingTogetherPutsEveryOldFileBackAfterAFailure) {
         const fs::path main = drive.Root('C') / "MAIN.KEL";
         ::SetFileAttributesW(com.c_str(), FILE_ATTRIBUTE_READONLY);
 
-        std::vector<HostStagedFile> staged(3);
+        HostSave save;
+        save.files.resize(3);
+        const std::vector<std::uint8_t> bytes = Bytes("new");
         const fs::path paths[] = {com, main, cfg};
-        for (std::size_t i = 0; i < staged.size(); ++i) {
-            HostTarget target;
-            ASSERT_FALSE(Failed(InspectHostTarget(paths[i], true, target)));
-            ASSERT_FALSE(Failed(StageHostFile(target, Bytes("new"), true, staged[i])));
+        for (std::size_t i = 0; i < save.files.size(); ++i) {
+            ASSERT_FALSE(Failed(InspectHostTarget(paths[i], true, save.files[i].target)));
+            save.files[i].bytes = &bytes;
+            save.files[i].make_writable = true;
         }
+        ASSERT_EQ(LockHostFolders(save, {drive.Root('C')}), HostLocking::kLocked);
+        ASSERT_FALSE(Failed(StageHostSave(save).result));
         if (fail) {
-            fs::remove(staged[2].temporary);
+            fs::remove(save.files[2].temporary);
         }
-        const HostCommit commit = CommitHostFiles(staged);
+        const HostCommit commit = CommitHostSave(save);
+        if (!Failed(commit.result)) {
+            FinishHostSave(save);
+        }
+        UnlockHostFolders(save);
 
         EXPECT_EQ(Failed(commit.result), fail);
         EXPECT_EQ(commit.failed_file, fail ? 2u : 0u);

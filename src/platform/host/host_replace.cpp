@@ -165,16 +165,18 @@ std::vector<std::filesystem::path> PointerFolders(const HostSave& save) {
     return folders;
 }
 
+// A pointer made anew, with its words flushed: it is what leads a later run from the old
+// copies to the journal. The host's code of its creation is kept apart, to tell a name taken.
 HostFileResult WriteWholeFile(const std::filesystem::path& path, const std::string& text,
-                              bool flush) {
+                              int& create_error) {
     HostFile file;
-    const int error = CreateNewHostFile(path, {}, false, file);
-    if (error != 0) {
-        return FailedAt(HostStep::kOpen, error, path);
+    create_error = CreateNewHostFile(path, {}, false, file);
+    if (create_error != 0) {
+        return FailedAt(HostStep::kOpen, create_error, path);
     }
     HostFileResult result =
         WriteAll(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), path);
-    if (!Failed(result) && flush) {
+    if (!Failed(result)) {
         const int flush_error = FlushHostFile(file);
         if (flush_error != 0) {
             result = FailedAt(HostStep::kFlush, flush_error, path);
@@ -184,18 +186,68 @@ HostFileResult WriteWholeFile(const std::filesystem::path& path, const std::stri
     return Failed(result) ? result : closed;
 }
 
-// The journal's name picks the tag, so each try is another tag.
-HostFileResult MakeJournal(HostSave& save) {
+PlannedErasure ErasureOf(const HostSave& save, const HostOldCopy& copy) {
+    const HostFileToSave& saved = save.files[copy.saved_as];
+    return {copy.path,           copy.read_length,       copy.read_digest, copy.read_to_end,
+            saved.bytes->size(), DigestOf(*saved.bytes), saved.target.path};
+}
+
+void MarkUnjournaled(HostSave& save, const std::filesystem::path& folder) {
+    for (HostOldCopy& copy : save.old_copies) {
+        if (FolderOf(copy.path) == folder) {
+            copy.fate = HostOldCopyFate::kUnjournaled;
+        }
+    }
+}
+
+// The pointers come first, so that a crash at any later step is found from the old
+// copies as well. A pointer that cannot be made keeps every old copy beside it. False when
+// a name of the tag is taken already: another tag is tried.
+bool MakePointers(HostSave& save) {
+    SavePlan pointer_plan;
+    pointer_plan.folders = {FolderOf(save.files.front().target.path)};
+    const std::string text = EncodeSavePlan(pointer_plan);
+    for (const std::filesystem::path& folder : PointerFolders(save)) {
+        const std::filesystem::path name = SaveNameIn(folder, save.tag, SaveNameKind::kPointer);
+        int create_error = 0;
+        if (!Failed(WriteWholeFile(name, text, create_error))) {
+            save.pointers.push_back(name);
+            continue;
+        }
+        if (IsNameTaken(create_error)) {
+            return false;
+        }
+        if (create_error == 0) {
+            RemoveHostName(name);
+        }
+        MarkUnjournaled(save, folder);
+    }
+    return true;
+}
+
+// The journal's tag is new to every folder it goes into: each try is another tag.
+HostFileResult MakeJournals(HostSave& save) {
     const std::filesystem::path folder = FolderOf(save.files.front().target.path);
     int error = 0;
     for (int tried = 0; tried < kMostTagsTried; ++tried) {
         save.tag = NewSaveTag();
+        if (!MakePointers(save)) {
+            for (std::filesystem::path& pointer : save.pointers) {
+                RemoveIfMade(pointer);
+            }
+            save.pointers.clear();
+            continue;
+        }
         const std::filesystem::path name = SaveNameIn(folder, save.tag, SaveNameKind::kJournal);
         error = CreateNewHostFile(name, {}, false, save.journal_file);
         if (error == 0) {
             save.journal = name;
             return {};
         }
+        for (std::filesystem::path& pointer : save.pointers) {
+            RemoveIfMade(pointer);
+        }
+        save.pointers.clear();
         if (!IsNameTaken(error)) {
             break;
         }
@@ -204,35 +256,11 @@ HostFileResult MakeJournal(HostSave& save) {
     return FailedAt(HostStep::kOpen, error, folder / ".kelconf");
 }
 
-PlannedErasure ErasureOf(const HostSave& save, const HostOldCopy& copy) {
-    const HostFileToSave& saved = save.files[copy.saved_as];
-    return {copy.path,           copy.read_length,       copy.read_digest, copy.read_to_end,
-            saved.bytes->size(), DigestOf(*saved.bytes), saved.target.path};
-}
-
-// A pointer that cannot be made keeps every old copy beside it: nothing would lead a
-// later run from there to the journal.
-SavePlan MakePointers(HostSave& save) {
+SavePlan PlanOf(const HostSave& save) {
     SavePlan plan;
     plan.folders = TargetFolders(save);
+    plan.pointers = save.pointers;
     plan.made_folders = save.made_folders;
-    SavePlan pointer_text;
-    pointer_text.folders = {plan.folders.front()};
-    const std::string text = EncodeSavePlan(pointer_text);
-    for (const std::filesystem::path& folder : PointerFolders(save)) {
-        const std::filesystem::path name = SaveNameIn(folder, save.tag, SaveNameKind::kJournal);
-        if (!Failed(WriteWholeFile(name, text, true))) {
-            save.pointers.push_back(name);
-            plan.pointers.push_back(name);
-            continue;
-        }
-        RemoveHostName(name);
-        for (HostOldCopy& copy : save.old_copies) {
-            if (FolderOf(copy.path) == folder) {
-                copy.fate = HostOldCopyFate::kUnjournaled;
-            }
-        }
-    }
     if (save.erase_old_copies) {
         for (const HostOldCopy& copy : save.old_copies) {
             if (copy.fate == HostOldCopyFate::kNotJudged) {
@@ -538,11 +566,11 @@ void UnlockHostFolders(HostSave& save) {
 }
 
 HostCommit StageHostSave(HostSave& save) {
-    HostFileResult made = MakeJournal(save);
+    HostFileResult made = MakeJournals(save);
     if (Failed(made)) {
         return FailedFile(made, 0);
     }
-    const SavePlan plan = MakePointers(save);
+    const SavePlan plan = PlanOf(save);
     const HostCommit staged = StageEverything(save, plan);
     if (Failed(staged.result)) {
         DiscardHostSave(save);

@@ -28,8 +28,8 @@ struct KindWord {
 
 constexpr KindWord kKindWords[] = {
     {SaveNameKind::kJournal, "journal", false}, {SaveNameKind::kUndo, "undo", false},
-    {SaveNameKind::kNew, "new", true},          {SaveNameKind::kOld, "old", true},
-    {SaveNameKind::kAdded, "add", true},
+    {SaveNameKind::kPointer, "pointer", false}, {SaveNameKind::kNew, "new", true},
+    {SaveNameKind::kOld, "old", true},          {SaveNameKind::kAdded, "add", true},
 };
 
 // The ASCII text of a native name, or nothing when a character is not ASCII.

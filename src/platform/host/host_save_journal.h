@@ -14,13 +14,14 @@
 //
 // Every name starts with ".kelconf-" and the save's tag (the process number and a random
 // word), then says what it is: ".journal" (removed at the commit point), ".undo" (the
-// journal of a save being put back), ".new.NAME" (the new bytes of NAME until renamed),
+// journal of a save being put back), ".pointer" (beside old copies and files in other
+// folders, naming the journal's folder), ".new.NAME" (the new bytes of NAME until renamed),
 // ".old.NAME" (the old NAME under a second name, or an empty file onto which the old NAME
 // moves), ".add.NAME" (NAME was new: a second name of the new file, or an empty file).
 // The new files are made before the second names, and both before anything is renamed, so
 // the names alone tell what a save had done when its journal's words were lost.
 
-enum class SaveNameKind { kNone, kJournal, kUndo, kNew, kOld, kAdded, kEarlier };
+enum class SaveNameKind { kNone, kJournal, kUndo, kPointer, kNew, kOld, kAdded, kEarlier };
 
 struct SaveName {
     SaveNameKind kind = SaveNameKind::kNone;

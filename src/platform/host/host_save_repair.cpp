@@ -15,6 +15,7 @@ struct TaggedNames {
     std::string tag;
     bool journal = false;
     bool undo = false;
+    bool pointer = false;
     std::vector<std::filesystem::path> staged;  // .new.NAME
     std::vector<std::filesystem::path> kept;    // .old.NAME
     std::vector<std::filesystem::path> added;   // .add.NAME
@@ -31,7 +32,7 @@ TaggedNames& NamesOfTag(FolderNames& names, const std::string& tag) {
             return save;
         }
     }
-    names.saves.push_back({tag, false, false, {}, {}, {}});
+    names.saves.push_back({tag, false, false, false, {}, {}, {}});
     return names.saves.back();
 }
 
@@ -58,6 +59,9 @@ FolderNames ScanSaveNames(const std::filesystem::path& folder) {
             case SaveNameKind::kUndo:
                 save.undo = true;
                 break;
+            case SaveNameKind::kPointer:
+                save.pointer = true;
+                break;
             case SaveNameKind::kNew:
                 save.staged.push_back(path);
                 break;
@@ -79,7 +83,7 @@ TaggedNames NamesIn(const std::filesystem::path& folder, const std::string& tag)
             return save;
         }
     }
-    return {tag, false, false, {}, {}, {}};
+    return {tag, false, false, false, {}, {}, {}};
 }
 
 bool Exists(const std::filesystem::path& path) {
@@ -111,6 +115,9 @@ void RemoveNames(const TaggedNames& names, const std::filesystem::path& folder) 
     }
     if (names.undo) {
         RemoveHostName(SaveNameIn(folder, names.tag, SaveNameKind::kUndo));
+    }
+    if (names.pointer) {
+        RemoveHostName(SaveNameIn(folder, names.tag, SaveNameKind::kPointer));
     }
 }
 
@@ -268,8 +275,8 @@ std::optional<HostRepair> FollowPointer(HostSave& locks, const std::filesystem::
                                         std::vector<std::filesystem::path>& made) {
     SavePlan plan;
     if (!ReadSavePlan(pointer, plan)) {
-        RemoveHostName(pointer);
-        return std::nullopt;
+        RemoveHostName(pointer);  // cut short before its words: nothing else was made
+        return HostRepair{FolderOf(pointer), HostRepairOutcome::kCleared, {}};
     }
     const std::filesystem::path& folder = plan.folders.front();
     std::optional<HostRepair> repair;
@@ -280,9 +287,9 @@ std::optional<HostRepair> FollowPointer(HostSave& locks, const std::filesystem::
     const TaggedNames names = NamesIn(folder, tag);
     if (names.journal || names.undo) {
         repair = RepairSave(locks, folder, tag, made);
-    } else if (!names.staged.empty() || !names.kept.empty() || !names.added.empty()) {
-        RemoveNames(names, folder);
-        repair = HostRepair{folder, HostRepairOutcome::kCleared, {}};
+    } else {
+        RemoveNames(names, folder);  // the save was done: what it left goes
+        repair = HostRepair{FolderOf(pointer), HostRepairOutcome::kCleared, {}};
     }
     RemoveHostName(pointer);
     return repair;
@@ -296,22 +303,25 @@ std::optional<HostRepair> RepairTag(HostSave& locks, const std::filesystem::path
                                     const TaggedNames& names,
                                     std::vector<std::filesystem::path>& made) {
     const bool has_files = !names.staged.empty() || !names.kept.empty() || !names.added.empty();
-    if (!names.journal && !names.undo) {
-        RemoveNames(names, folder);
-        return HostRepair{folder, HostRepairOutcome::kCleared, {}};
+    if (names.journal || names.undo) {
+        const std::filesystem::path journal = SaveNameIn(
+            folder, names.tag, names.journal ? SaveNameKind::kJournal : SaveNameKind::kUndo);
+        SavePlan plan;
+        if (!ReadSavePlan(journal, plan) && !has_files && names.journal) {
+            RemoveHostName(journal);  // its save made nothing more here
+            if (names.pointer) {
+                RemoveHostName(SaveNameIn(folder, names.tag, SaveNameKind::kPointer));
+            }
+            return HostRepair{folder, HostRepairOutcome::kCleared, {}};
+        }
+        return RepairSave(locks, folder, names.tag, made);
     }
-    const std::filesystem::path journal =
-        SaveNameIn(folder, names.tag, names.journal ? SaveNameKind::kJournal : SaveNameKind::kUndo);
-    SavePlan plan;
-    const bool read = ReadSavePlan(journal, plan);
-    if (read && !IsSameFolder(plan.folders.front(), folder)) {
-        return FollowPointer(locks, journal, names.tag, made);
+    if (names.pointer) {
+        return FollowPointer(locks, SaveNameIn(folder, names.tag, SaveNameKind::kPointer),
+                             names.tag, made);
     }
-    if (!read && !has_files && names.journal) {
-        RemoveHostName(journal);  // its save made nothing more here, or it was a pointer
-        return HostRepair{folder, HostRepairOutcome::kCleared, {}};
-    }
-    return RepairSave(locks, folder, names.tag, made);
+    RemoveNames(names, folder);
+    return HostRepair{folder, HostRepairOutcome::kCleared, {}};
 }
 
 // Innermost first, each only while it holds nothing.

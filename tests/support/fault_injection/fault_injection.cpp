@@ -1,9 +1,31 @@
 // Preloaded into the program under test (LD_PRELOAD), this library makes one host file call
 // fail. KELCONF_TEST_FAULT=function:n:ERRNO (for example write:2:ENOSPC) fails the n-th
 // counted call of that function with that errno and says so on standard error. Counted are:
-// open and open64 when they create a file (O_CREAT); write, fsync and close on a regular file
-// or a folder (not on a pipe or a terminal); rename of a regular file. A failing close still
-// closes the descriptor, as the host does. Every other call passes through unchanged.
+// open and open64 when they create a file (O_CREAT); write, pwrite (pwrite64 too), fsync and
+// close on a regular file or a folder (not on a pipe or a terminal); rename and unlink of a
+// regular file. A failing close still closes the descriptor, as the host does. Every other
+// call passes through unchanged.
+//
+// The ERRNO CRASH ends the process at once instead, with _exit(kCrashStatus) before the call
+// is made, as a crash or a power cut would end it.
+//
+// Three more stand for no error: TERM sends the process SIGTERM before the call, SLEEP waits
+// half a second before it, and TOUCH (of a read of a regular file, which is counted for it
+// alone) gives the file a new time, as a program writing it meanwhile would; the call is
+// then made. The function any counts every counted
+// call of every function above, and of link, so any:n:CRASH ends the process at the n-th
+// step of whatever it does to its files.
+//
+// "function:n+:ERRNO" fails the n-th counted call and every one after it, as a file system
+// remounted read-only would. KELCONF_TEST_NO_LINKS=1 makes every link fail with EPERM, as
+// a file system without hard links does.
+//
+// KELCONF_TEST_MIRROR=MIRROR=FOLDER makes the names below MIRROR (an empty folder) stand for
+// those below FOLDER, as a mirror of FOLDER that vetoes dot names would, as some network
+// shares do: readdir leaves out every name that starts with a dot, and stat, lstat, open,
+// opendir, link, rename, unlink, mkdir and rmdir of such a name fail with ENOENT; stat,
+// lstat and fstat give every entry there another device number, and flock there takes a
+// lock of its own.
 //
 // KELCONF_TEST_FAULT=function:n:ERRNO:NAME counts only the calls on a path whose last name
 // matches the pattern NAME (as fnmatch matches it): the path opened, the path that the
@@ -11,18 +33,23 @@
 // fails the write of the second file that the program makes for itself, however many other
 // files it writes.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -34,7 +61,10 @@ struct ErrorName {
 constexpr ErrorName kErrorNames[] = {
     {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO},     {"EACCES", EACCES},
     {"EROFS", EROFS},   {"EMFILE", EMFILE}, {"EFBIG", EFBIG}, {"EPERM", EPERM},
+    {"CRASH", 0},       {"TERM", -1},       {"SLEEP", -2},    {"TOUCH", -3},
 };
+
+constexpr int kCrashStatus = 99;
 
 struct Fault {
     char function[16] = {};
@@ -42,9 +72,11 @@ struct Fault {
     const ErrorName* error = nullptr;  // none: no call fails
     char name[NAME_MAX + 1] = {};      // the pattern of the last names counted; empty: all
     long seen = 0;                     // counted calls so far
+    bool onwards = false;              // "n+": that call and every one after it fail
 };
 
 Fault fault;
+bool no_second_names = false;  // KELCONF_TEST_NO_LINKS: link fails with EPERM, as on FAT
 
 // The last name of the path that each open descriptor was opened with, while it is open.
 constexpr int kMostDescriptors = 1024;
@@ -56,8 +88,12 @@ __attribute__((constructor)) void ReadFault() {
     long call = 0;
     char error_name[16] = {};
     char name[NAME_MAX + 1] = {};
-    if (text == nullptr || std::sscanf(text, "%15[a-z0-9]:%ld:%15[A-Z]:%255s", function, &call,
-                                       error_name, name) < 3) {
+    int taken = 0;
+    if (text == nullptr || std::sscanf(text, "%15[a-z0-9]:%ld%n", function, &call, &taken) < 2) {
+        return;
+    }
+    const bool onwards = text[taken] == '+';
+    if (std::sscanf(text + taken + (onwards ? 1 : 0), ":%15[A-Z]:%255s", error_name, name) < 1) {
         return;
     }
     for (const ErrorName& error : kErrorNames) {
@@ -66,8 +102,10 @@ __attribute__((constructor)) void ReadFault() {
             fault.call = call;
             fault.error = &error;
             std::strcpy(fault.name, name);
+            fault.onwards = onwards;
         }
     }
+    no_second_names = std::getenv("KELCONF_TEST_NO_LINKS") != nullptr;
 }
 
 const char* LastNameOf(const char* path) {
@@ -103,7 +141,8 @@ Function* Real(const char* name) {
 }
 
 bool Targets(const char* function) {
-    return fault.error != nullptr && std::strcmp(fault.function, function) == 0;
+    return fault.error != nullptr &&
+           (std::strcmp(fault.function, function) == 0 || std::strcmp(fault.function, "any") == 0);
 }
 
 bool IsFileOrFolder(int descriptor) {
@@ -119,7 +158,11 @@ bool IsFileAt(const char* path) {
 
 // Counts one call; true when it is the one that fails, which is then reported.
 bool FailsNow() {
-    if (++fault.seen != fault.call) {
+    ++fault.seen;
+    if (fault.onwards && fault.seen > fault.call) {
+        return true;
+    }
+    if (fault.seen != fault.call) {
         return false;
     }
     char text[96];
@@ -129,12 +172,90 @@ bool FailsNow() {
     static auto* const real_write = Real<ssize_t(int, const void*, size_t)>("write");
     [[maybe_unused]] const ssize_t reported =
         real_write(STDERR_FILENO, text, static_cast<size_t>(length));
+    if (fault.error->number == 0) {
+        ::_exit(kCrashStatus);
+    }
+    if (fault.error->number == -1) {
+        ::raise(SIGTERM);
+        return false;
+    }
+    if (fault.error->number == -2) {
+        ::usleep(500000);
+        return false;
+    }
     return true;
 }
 
 int Failure() {
     errno = fault.error->number;
     return -1;
+}
+
+// --- The mirror that vetoes dot names.
+
+char mirror[PATH_MAX] = {};    // the folder that stands for the mirror; empty: none
+char mirrored[PATH_MAX] = {};  // the folder that it mirrors
+bool mirrored_descriptors[kMostDescriptors];
+constexpr int kMostMirroredFolders = 64;
+DIR* mirrored_folders[kMostMirroredFolders];
+constexpr dev_t kMirrorDevice = 0x4d4952;  // told apart from any device of the folder
+
+__attribute__((constructor)) void ReadMirror() {
+    const char* folders = std::getenv("KELCONF_TEST_MIRROR");
+    const char* equals = folders != nullptr ? std::strchr(folders, '=') : nullptr;
+    if (equals != nullptr) {
+        std::snprintf(mirror, sizeof mirror, "%.*s", static_cast<int>(equals - folders), folders);
+        std::snprintf(mirrored, sizeof mirrored, "%s", equals + 1);
+    }
+}
+
+bool UnderMirror(const char* path) {
+    const std::size_t length = std::strlen(mirror);
+    return length > 0 && std::strncmp(path, mirror, length) == 0 &&
+           (path[length] == '\0' || path[length] == '/');
+}
+
+// A name below the mirror that starts with a dot, or lies in a folder that does.
+bool MirrorHides(const char* path) {
+    if (!UnderMirror(path)) {
+        return false;
+    }
+    for (const char* at = path + std::strlen(mirror); *at != '\0'; ++at) {
+        if (at[0] == '/' && at[1] == '.' && at[2] != '/' && at[2] != '\0' &&
+            !(at[2] == '.' && (at[3] == '/' || at[3] == '\0'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The name below the mirrored folder that a name below the mirror stands for; any other
+// name as it is. Two at a time, for the calls that take two names.
+const char* Redirected(const char* path) {
+    static thread_local char names[2][PATH_MAX];
+    static thread_local int next = 0;
+    if (!UnderMirror(path)) {
+        return path;
+    }
+    char* name = names[next];
+    next = 1 - next;
+    std::snprintf(name, PATH_MAX, "%s%s", mirrored, path + std::strlen(mirror));
+    return name;
+}
+
+int Hidden() {
+    errno = ENOENT;
+    return -1;
+}
+
+void NoteMirrored(int descriptor, const char* path) {
+    if (descriptor >= 0 && descriptor < kMostDescriptors) {
+        mirrored_descriptors[descriptor] = UnderMirror(path);
+    }
+}
+
+bool IsMirrored(int descriptor) {
+    return descriptor >= 0 && descriptor < kMostDescriptors && mirrored_descriptors[descriptor];
 }
 
 mode_t ModeOf(int flags, va_list arguments) {
@@ -146,17 +267,134 @@ using OpenFunction = int(const char*, int, ...);
 
 // Only an open that creates a file is counted.
 int OpenCounted(OpenFunction* real, const char* path, int flags, mode_t mode) {
+    if (MirrorHides(path)) {
+        return Hidden();
+    }
     if (Targets("open") && (flags & O_CREAT) != 0 && NameCounts(LastNameOf(path)) && FailsNow()) {
         return Failure();
     }
-    const int descriptor = real(path, flags, mode);
+    const int descriptor = real(Redirected(path), flags, mode);
     NoteOpened(descriptor, path);
+    NoteMirrored(descriptor, path);
     return descriptor;
 }
 
 }  // namespace
 
 extern "C" {
+
+int stat(const char* path, struct stat* status) noexcept {
+    if (MirrorHides(path)) {
+        return Hidden();
+    }
+    static auto* const real = Real<int(const char*, struct stat*)>("stat");
+    const int result = real(Redirected(path), status);
+    if (result == 0 && UnderMirror(path)) {
+        status->st_dev = kMirrorDevice;
+    }
+    return result;
+}
+
+int lstat(const char* path, struct stat* status) noexcept {
+    if (MirrorHides(path)) {
+        return Hidden();
+    }
+    static auto* const real = Real<int(const char*, struct stat*)>("lstat");
+    const int result = real(Redirected(path), status);
+    if (result == 0 && UnderMirror(path)) {
+        status->st_dev = kMirrorDevice;
+    }
+    return result;
+}
+
+int fstat(int descriptor, struct stat* status) noexcept {
+    static auto* const real = Real<int(int, struct stat*)>("fstat");
+    const int result = real(descriptor, status);
+    if (result == 0 && IsMirrored(descriptor)) {
+        status->st_dev = kMirrorDevice;
+    }
+    return result;
+}
+
+DIR* opendir(const char* path) {
+    static auto* const real = Real<DIR*(const char*)>("opendir");
+    DIR* folder = MirrorHides(path) ? nullptr : real(Redirected(path));
+    if (folder == nullptr && MirrorHides(path)) {
+        errno = ENOENT;
+    }
+    for (DIR*& slot : mirrored_folders) {
+        if (folder != nullptr && UnderMirror(path) && slot == nullptr) {
+            slot = folder;
+            break;
+        }
+    }
+    return folder;
+}
+
+struct dirent* readdir(DIR* folder) {
+    static auto* const real = Real<struct dirent*(DIR*)>("readdir");
+    const bool mirrored = std::find(std::begin(mirrored_folders), std::end(mirrored_folders),
+                                    folder) != std::end(mirrored_folders);
+    for (;;) {
+        struct dirent* entry = real(folder);
+        const char* name = entry != nullptr ? entry->d_name : "";
+        if (entry == nullptr || !mirrored || name[0] != '.' || std::strcmp(name, ".") == 0 ||
+            std::strcmp(name, "..") == 0) {
+            return entry;
+        }
+    }
+}
+
+int closedir(DIR* folder) {
+    for (DIR*& slot : mirrored_folders) {
+        if (slot == folder) {
+            slot = nullptr;
+        }
+    }
+    static auto* const real = Real<int(DIR*)>("closedir");
+    return real(folder);
+}
+
+int mkdir(const char* path, mode_t mode) noexcept {
+    if (MirrorHides(path)) {
+        return Hidden();
+    }
+    static auto* const real = Real<int(const char*, mode_t)>("mkdir");
+    return real(Redirected(path), mode);
+}
+
+int rmdir(const char* path) noexcept {
+    if (MirrorHides(path)) {
+        return Hidden();
+    }
+    static auto* const real = Real<int(const char*)>("rmdir");
+    return real(Redirected(path));
+}
+
+// The mirror keeps its locks apart from those of the folder it mirrors.
+int flock(int descriptor, int operation) noexcept {
+    if (IsMirrored(descriptor)) {
+        return 0;
+    }
+    static auto* const real = Real<int(int, int)>("flock");
+    return real(descriptor, operation);
+}
+
+int link(const char* path, const char* name) noexcept {
+    if (MirrorHides(path) || MirrorHides(name)) {
+        return Hidden();
+    }
+    if (no_second_names) {
+        errno = EPERM;
+        return -1;
+    }
+    if (Targets("link") && IsFileAt(path) &&
+        (NameCounts(LastNameOf(path)) || NameCounts(LastNameOf(name))) && FailsNow()) {
+        return Failure();
+    }
+    static auto* const real = Real<int(const char*, const char*)>("link");
+    return real(Redirected(path), Redirected(name));
+}
 
 int open(const char* path, int flags, ...) {
     va_list arguments;
@@ -185,6 +423,52 @@ ssize_t write(int descriptor, const void* bytes, size_t count) {
     return real(descriptor, bytes, count);
 }
 
+using PwriteFunction = ssize_t(int, const void*, size_t, off_t);
+
+ssize_t PwriteCounted(const char* name, int descriptor, const void* bytes, size_t count,
+                      off_t offset) {
+    if (Targets("pwrite") && IsFileOrFolder(descriptor) &&
+        NameCounts(NameOfDescriptor(descriptor)) && FailsNow()) {
+        return Failure();
+    }
+    static auto* const real = Real<PwriteFunction>(name);
+    return real(descriptor, bytes, count, offset);
+}
+
+ssize_t pwrite(int descriptor, const void* bytes, size_t count, off_t offset) {
+    return PwriteCounted("pwrite", descriptor, bytes, count, offset);
+}
+
+ssize_t pwrite64(int descriptor, const void* bytes, size_t count, off_t offset) {
+    return PwriteCounted("pwrite64", descriptor, bytes, count, offset);
+}
+
+int unlink(const char* path) noexcept {
+    if (MirrorHides(path)) {
+        return Hidden();
+    }
+    if (Targets("unlink") && IsFileAt(path) && NameCounts(LastNameOf(path)) && FailsNow()) {
+        return Failure();
+    }
+    static auto* const real = Real<int(const char*)>("unlink");
+    return real(Redirected(path));
+}
+
+// TOUCH on a read gives the file a new time first, as another program that writes it while
+// kelconf reads it would.
+ssize_t read(int descriptor, void* bytes, size_t count) {
+    if (Targets("read") && IsFileOrFolder(descriptor) && NameCounts(NameOfDescriptor(descriptor)) &&
+        FailsNow()) {
+        if (fault.error->number != -3) {
+            return Failure();
+        }
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+        ::futimens(descriptor, times);
+    }
+    static auto* const real = Real<ssize_t(int, void*, size_t)>("read");
+    return real(descriptor, bytes, count);
+}
+
 int fsync(int descriptor) {
     if (Targets("fsync") && IsFileOrFolder(descriptor) &&
         NameCounts(NameOfDescriptor(descriptor)) && FailsNow()) {
@@ -199,6 +483,9 @@ int close(int descriptor) {
     const bool fails = Targets("close") && IsFileOrFolder(descriptor) &&
                        NameCounts(NameOfDescriptor(descriptor)) && FailsNow();
     NoteClosed(descriptor);
+    if (descriptor >= 0 && descriptor < kMostDescriptors) {
+        mirrored_descriptors[descriptor] = false;
+    }
     if (fails) {
         real(descriptor);
         return Failure();
@@ -207,12 +494,15 @@ int close(int descriptor) {
 }
 
 int rename(const char* old_path, const char* new_path) noexcept {
+    if (MirrorHides(old_path) || MirrorHides(new_path)) {
+        return Hidden();
+    }
     const bool named = NameCounts(LastNameOf(old_path)) || NameCounts(LastNameOf(new_path));
     if (Targets("rename") && IsFileAt(old_path) && named && FailsNow()) {
         return Failure();
     }
     static auto* const real = Real<int(const char*, const char*)>("rename");
-    return real(old_path, new_path);
+    return real(Redirected(old_path), Redirected(new_path));
 }
 
 }  // extern "C"
