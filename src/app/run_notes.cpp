@@ -93,6 +93,8 @@ StepWords WordsOf(HostStep step, bool writing) {
             return {"cannot close ", writing ? " after writing" : " after reading"};
         case HostStep::kRename:
             return {"cannot rename the new file over ", ""};
+        case HostStep::kKeep:
+            return {"cannot keep the old ", " under a second name"};
         default:
             return {writing ? "cannot write " : "cannot read ", ""};
     }

@@ -31,6 +31,7 @@ enum class HostStep {
     kFlush = 4,  // fsync of the file or its folder
     kClose = 5,
     kRename = 6,  // the new file renamed over the target
+    kKeep = 7,    // the old file given the second name by which a failure puts it back
 };
 
 // A failed open, read, create or write of an installation file. It travels back

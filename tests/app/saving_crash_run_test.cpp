@@ -264,4 +264,75 @@ TEST(SavingCrash, AJournalThatCannotBeCarriedOutIsLeftForTheNextRun) {
     EXPECT_EQ(ReadHostTree(drive, "C"), before);
 }
 
+// Without the second name of an old file a failure could not put it back: a second name
+// that cannot be made stops the save before anything is renamed.
+TEST(SavingCrash, ASecondNameThatCannotBeMadeStopsTheSaveBeforeAnyRename) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const HostTree before = ReadHostTree(drive, "C");
+
+    const RunResult run =
+        RunKelconf(drive, "C:\\KEL", "d\n3\n2\nn\nt\nN\ns\n",
+                   {.path_variable = {}, .environment = FaultEnvironment("link:1:EIO")});
+
+    EXPECT_EQ(run.exit_status, 162);
+    EXPECT_NE(run.transcript.find("Runtime error 162 at 0002:0007.\n"), std::string::npos);
+    EXPECT_EQ(run.errors,
+              "kelconf test fault: link 1 fails with EIO\nkelconf: cannot keep the old "
+              "C:\\KEL\\KEL.COM (" +
+                  drive.Host("C:\\KEL\\KEL.COM").string() +
+                  ") under a second name: Input/output error\n");
+    EXPECT_EQ(ReadHostTree(drive, "C"), before);
+}
+
+// What saves of any kelconf left and no journal claims, its temporary files among them, is
+// removed by the next run that reads the folder, which says so.
+TEST(SavingCrash, WhatEarlierSavesLeftIsRemoved) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const HostTree before = ReadHostTree(drive, "C");
+    for (const char* name :
+         {".kelconf-4711-0.tmp", ".kelconf-4711-5.tmp", ".kelconf-4711-0badf00d.old.KEL.COM",
+          ".kelconf-4711-0badf00d.new.KEL.CFG"}) {
+        drive.WriteFile(std::string("C:\\KEL\\") + name, "left behind");
+    }
+    drive.WriteFile("C:\\KEL\\.kelconf-notes", "not a name of a save");
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "q\n");
+
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.errors, "kelconf: removed what a save that was cut short left in C:\\KEL\\ (" +
+                              drive.Host("C:\\KEL").string() + ")\n");
+    HostTree expected = before;
+    expected["C:\\KEL\\.kelconf-notes"] = {false,
+                                           {'n', 'o', 't', ' ', 'a', ' ', 'n', 'a', 'm', 'e',
+                                            ' ', 'o', 'f', ' ', 'a', ' ', 's', 'a', 'v', 'e'}};
+    EXPECT_EQ(ReadHostTree(drive, "C"), expected);
+}
+
+// A move flushes the parent of the folder that its dialogue made, before the old copies go,
+// and the old folder once they are gone: the fault library sees each flush, whose failure
+// changes nothing of the save.
+TEST(SavingCrash, AMoveFlushesTheFolderItMadeAndTheFolderItErasedFrom) {
+    for (const bool old_folder : {true, false}) {
+        TempDrive drive('C');
+        WriteInstallation(drive, "C:\\KEL");
+        const std::string folder =
+            old_folder ? std::string("KEL") : drive.Root('C').filename().string();
+        SCOPED_TRACE(folder);
+        const std::string fault = "fsync:1:EIO:" + folder;
+
+        const RunResult run =
+            RunKelconf(drive, "C:\\KEL", "k\nC:\\MADE\ny\ns\n",
+                       {.path_variable = {}, .environment = FaultEnvironment(fault)});
+
+        EXPECT_EQ(run.exit_status, 0) << run.errors;
+        EXPECT_EQ(
+            run.errors.rfind("kelconf test fault: fsync 1 fails with EIO\nkelconf: saved ", 0), 0u)
+            << run.errors;
+        EXPECT_FALSE(drive.Exists("C:\\KEL\\KEL.COM"));
+        EXPECT_TRUE(drive.Exists("C:\\MADE\\KEL.COM"));
+    }
+}
+
 }  // namespace

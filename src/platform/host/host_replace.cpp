@@ -313,7 +313,7 @@ HostFileResult MakeSecondName(HostSave& save, std::size_t index) {
         return {};
     }
     if (!IsNoSecondName(error)) {
-        return FailedAt(HostStep::kRename, error, file.target.path);
+        return FailedAt(HostStep::kKeep, error, file.target.path);
     }
     const HostFileResult made = MakeEmptyFile(name);
     if (!Failed(made)) {
