@@ -35,6 +35,9 @@ struct HostOptions {
     std::vector<std::string> notes;  // what was found or assumed, for standard error unless quiet
     RunChoices run;                  // as the command line gives them
     std::string usage_error;         // non-empty: the options are wrong, and why
+    // Non-empty: a drive's disk image cannot be used now, and why; the run stops with
+    // kImageRefusedStatus.
+    std::string image_refusal;
 };
 
 // The environment of the run; a null variable is unset.

@@ -14,6 +14,7 @@
 #include "app/checked_output.h"
 #include "app/dos_view_setup.h"
 #include "app/host_options.h"
+#include "app/image_drives.h"
 #include "app/program.h"
 #include "app/run_notes.h"
 #include "app/show_installation.h"
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelconf: %s\nTry 'kelconf --help' for more information.\n",
                      options.usage_error.c_str());
         return kUsageErrorStatus;
+    }
+    if (!options.image_refusal.empty()) {
+        std::fprintf(stderr, "kelconf: %s\n", options.image_refusal.c_str());
+        return kImageRefusedStatus;
     }
     if (options.run.show != ShowMode::kNone) {
         std::ostringstream report;

@@ -97,8 +97,7 @@ std::optional<InstallationFileKind> KindNamed(const DosView& view,
 // The found copies that are not the files just written, erased after a move. A file
 // found under the very path written is not looked at; one under another name is erased
 // only when its drive shows it to be another file.
-OldFiles SortOldCopies(DosView& view, const InstallationState& state,
-                       const std::vector<WrittenFile>& written, bool moved) {
+std::vector<std::string> OldPaths(const DosView& view, const InstallationState& state) {
     std::vector<std::string> old_paths;
     for (const InstallationFileKind kind : kEraseOrder) {
         const std::string& found = FileOf(state, kind).dos_path;
@@ -106,10 +105,53 @@ OldFiles SortOldCopies(DosView& view, const InstallationState& state,
             old_paths.push_back(found);
         }
     }
+    return old_paths;
+}
+
+OldFiles SortOldCopies(DosView& view, const InstallationState& state,
+                       const std::vector<WrittenFile>& written, bool moved) {
+    const std::vector<std::string> old_paths = OldPaths(view, state);
     if (old_paths.empty()) {
         return {};
     }
     return SortOldFiles(view, old_paths, written, moved);
+}
+
+const DosDrive* DriveOfPath(const DosView& view, const std::string& path) {
+    return MappedDriveOf(view, SplitDosPath(view, path).drive);
+}
+
+std::string DriveName(const DosDrive* drive) {
+    return drive != nullptr ? std::string{drive->mapping.letter, ':'} : std::string("?:");
+}
+
+bool IsImageDrive(const DosDrive* drive) {
+    return drive != nullptr && !drive->mapping.image.empty();
+}
+
+// A disk image is changed all or none within itself only: a move between an image and any
+// other drive, a folder or another image, is refused before anything is written.
+std::string MoveAcrossImageRefusal(const DosView& view, const InstallationState& state) {
+    const DosDrive* target = DriveOfPath(view, state.data_directory);
+    for (const std::string& old_path : OldPaths(view, state)) {
+        const DosDrive* old = DriveOfPath(view, old_path);
+        if (old != target && (IsImageDrive(old) || IsImageDrive(target))) {
+            return "Not saved: a move from " + DriveName(old) + " to " + DriveName(target) +
+                   " is refused, as one of them is a disk image";
+        }
+    }
+    return {};
+}
+
+// On a drive that changes its files all or none with removals (an image), a move takes the
+// old copies away in the same change as it writes the new ones.
+std::vector<std::string> RemovalsWithTheSet(const DosView& view, const InstallationState& state,
+                                            bool moved) {
+    const DosDrive* target = DriveOfPath(view, state.data_directory);
+    if (!moved || target == nullptr || !target->backend->RemovesWithCommit()) {
+        return {};
+    }
+    return OldPaths(view, state);
 }
 
 }  // namespace
@@ -122,12 +164,22 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
         return refused;
     }
 
+    const bool moved = !state.previous_data_directory.empty();
+    if (moved) {
+        SaveResult refused;
+        refused.refusal = MoveAcrossImageRefusal(view, state);
+        if (!refused.refusal.empty()) {
+            return refused;
+        }
+    }
+
     std::vector<FileToWrite> files;
     files.reserve(std::size(kWriteOrder));
     for (const InstallationFileKind kind : kWriteOrder) {
         files.push_back(FileToSave(state, patched, kind));
     }
-    const FilesWritten written = WriteFilesTogether(view, files);
+    const std::vector<std::string> removals = RemovalsWithTheSet(view, state, moved);
+    FilesWritten written = WriteFilesTogether(view, files, removals);
     SaveResult result;
     result.failure = written.failure;
     if (!written.changed.empty()) {
@@ -140,10 +192,14 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
         return result;
     }
     result.written = written.files;
+    if (!removals.empty()) {
+        result.erased = std::move(written.removed);
+        result.left_behind = std::move(written.kept);
+        return result;
+    }
 
     // The old copies go only after all three new files stand, so a failure midway still
     // leaves one whole installation.
-    const bool moved = !state.previous_data_directory.empty();
     OldFiles old_files = SortOldCopies(view, state, written.landed, moved);
     result.erased = std::move(old_files.erased);
     result.left_behind = std::move(old_files.left);

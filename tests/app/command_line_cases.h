@@ -56,7 +56,7 @@ inline const std::vector<CommandLineCase>& CommandLineCases() {
         {{}, ""},
         {{"--drive", "C=/d"}, "drive=C=/d"},
         {{"--drive=C:=/d", "--path", "C:\\A"}, "drive=C:=/d path=C:\\A"},
-        {{"--dr", "D=/d", "--pa=C:\\B", "--q"}, "drive=D=/d path=C:\\B quiet"},
+        {{"--dr", "D=/d", "--pat=C:\\B", "--q"}, "drive=D=/d path=C:\\B quiet"},
         {{"--show", "json"}, "show 'json'"},  // an optional value only after "="
         {{"--sh=json", "--show="}, "show=json show="},
         {{"x", "--quiet", "-", "y"}, "quiet 'x' '-' 'y'"},  // operands anywhere

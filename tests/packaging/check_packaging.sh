@@ -93,7 +93,8 @@ touch "$scratch/files/a.conf" "$scratch/files/screen.txt"
 completions="$(cd "$scratch/files" && complete_lines "kelconf --dr" "kelconf --d" \
     "kelconf --show=" "kelconf --show --q" "kelconf --dosbox-conf a" "kelconf --dosbox-conf=a" \
     "kelconf --screen-dump s" "kelconf --drive C=s" "kelconf --drive=c:=o" "kelconf --drive o" \
-    "kelconf --path " "kelconf --emulator-dir s" "kelconf --e")"
+    "kelconf --path " "kelconf --emulator-dir s" "kelconf --e" "kelconf --pa" \
+    "kelconf --partition C")"
 expected_completions="kelconf --dr|--drive|
 kelconf --d|--dosbox-conf|--drive|
 kelconf --show=|json|
@@ -101,12 +102,14 @@ kelconf --show --q|--quiet|
 kelconf --dosbox-conf a|a.conf|
 kelconf --dosbox-conf=a|a.conf|
 kelconf --screen-dump s|screen.txt|sub dir|
-kelconf --drive C=s|sub dir|
+kelconf --drive C=s|screen.txt|sub dir|
 kelconf --drive=c:=o|other|
 kelconf --drive o|
 kelconf --path |
 kelconf --emulator-dir s|sub dir|
-kelconf --e|--emulator-dir|"
+kelconf --e|--emulator-dir|
+kelconf --pa|--partition|--path|
+kelconf --partition C|"
 [ "$completions" = "$expected_completions" ] || fail "completions differ:
 $(diff <(echo "$expected_completions") <(echo "$completions") || true)"
 

@@ -84,9 +84,50 @@ void AskEachDriveOnce(std::vector<OldFile>& old, const std::vector<WrittenFile>&
     }
 }
 
+// The old files to remove with the set that lie on its drive, and the others.
+struct Removals {
+    std::vector<std::string> places;
+    std::vector<PlacedFile> files;
+};
+
+Removals LocateRemovals(DosView& view, const std::vector<std::string>& removals,
+                        const DosDrive* drive, std::vector<PlacedFile>& kept) {
+    Removals located;
+    const KeptFolderListings listed(view);
+    for (const std::string& path : removals) {
+        const DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+        PlacedFile placed = PlacedOf(view, path, location);
+        if (location.lookup == DosLookup::kFound && location.drive == drive) {
+            located.places.push_back(location.place);
+            located.files.push_back(std::move(placed));
+        } else if (location.lookup == DosLookup::kFound) {
+            kept.push_back(std::move(placed));
+        }
+    }
+    return located;
+}
+
+FileSetCommit CommitOnDrive(DosView& view, const DosDrive& drive,
+                            const std::vector<FileToCommit>& set,
+                            const std::vector<std::string>& removals, FilesWritten& written) {
+    if (removals.empty() || !drive.backend->RemovesWithCommit()) {
+        ForgetFolderListings(view);
+        return drive.backend->CommitFileSet(set);
+    }
+    const Removals located = LocateRemovals(view, removals, &drive, written.kept);
+    std::vector<bool> removed;
+    ForgetFolderListings(view);
+    FileSetCommit commit = drive.backend->CommitFileSetRemoving(set, located.places, removed);
+    for (std::size_t i = 0; i < located.files.size(); ++i) {
+        (removed[i] ? written.removed : written.kept).push_back(located.files[i]);
+    }
+    return commit;
+}
+
 }  // namespace
 
-FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files) {
+FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files,
+                                const std::vector<std::string>& removals) {
     FilesWritten written;
     std::vector<FileToCommit> set;
     const DosDrive* drive = nullptr;
@@ -113,8 +154,7 @@ FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& f
         return written;
     }
     // Staging makes names, committing replaces them and a failure takes them away again.
-    ForgetFolderListings(view);
-    FileSetCommit commit = drive->backend->CommitFileSet(set);
+    FileSetCommit commit = CommitOnDrive(view, *drive, set, removals, written);
     const std::size_t failed = commit.failed_file;
     if (commit.changed) {
         written.changed = written.files[failed].dos_path;
@@ -123,6 +163,8 @@ FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& f
     }
     if (commit.changed || Failed(commit.result)) {
         written.files.clear();
+        written.removed.clear();
+        written.kept.clear();
         return written;
     }
     written.landed = std::move(commit.written);

@@ -14,6 +14,10 @@ struct FilesWritten {
     std::string changed;  // a file changed since it was read, by its DOS path: nothing written
     std::vector<PlacedFile> files;    // each file written, in order
     std::vector<WrittenFile> landed;  // where each of them landed on its drive
+    // Of the old files given to be removed with the set: those removed in its change, and
+    // those that stay (missing, read-only, or on a drive that removes nothing with a set).
+    std::vector<PlacedFile> removed;
+    std::vector<PlacedFile> kept;
 };
 
 // Writes a set of files that lie on one drive, all or none. Every target is looked at
@@ -23,8 +27,10 @@ struct FilesWritten {
 // beside its target, then each is renamed over its target and each folder flushed once.
 // A failure leaves every old file as it was (on a folder drive, where the host allows a
 // second name for a replaced file) and no temporary file. Every failure names the DOS
-// file, its host text and the reason.
-FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files);
+// file, its host text and the reason. On a drive that removes with its commit (an image),
+// the old files at removals (DOS paths) that lie on it go in the same change.
+FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& files,
+                                const std::vector<std::string>& removals = {});
 
 // The old files that are not the files just written, and what became of them.
 struct OldFiles {

@@ -18,7 +18,8 @@
 // remove. A place is the path from the drive's root as the drive's own folders name each
 // entry, joined by "\": "\KEL\kel.com", or "\" for the root; the last name of an entry
 // still to be made is its DOS name. The backend is chosen once, when the drive is mapped;
-// the only one now is the host folder (folder_drive.h).
+// a drive is a host folder (folder_drive.h) or a FAT volume of a disk image
+// (fat_image_drive.h).
 
 // One entry of a folder that is a DOS name, as the folder names it. A DOS name takes 12
 // bytes at most; a shorter one ends at the first NUL.
@@ -50,10 +51,13 @@ struct FileAsRead {
 };
 
 // A file of a drive, open from OpenFile to CloseFile. A folder drive reads it through its
-// host file.
+// host file; a drive whose files are no host files reads into bytes.
 struct DriveFile {
     HostFile host;
     FileStamp stamp;  // of the file opened
+    std::string place = {};
+    std::vector<std::uint8_t> bytes = {};  // the file from its start, as far as it was read
+    std::size_t position = 0;              // of the next byte to read
 };
 
 // One file of a set that a drive writes all or none.
@@ -111,6 +115,20 @@ struct DriveBackend {
     // each new file is made durable beside its target, then all replace their targets.
     // A failure leaves every old file as it was and nothing else behind.
     virtual FileSetCommit CommitFileSet(const std::vector<FileToCommit>& files) = 0;
+    // Whether the old files of a move within the drive go in the same all-or-none change as
+    // the files written (CommitFileSetRemoving), rather than erased one by one after it.
+    virtual bool RemovesWithCommit() const {
+        return false;
+    }
+    // CommitFileSet, with each file at removals that the drive can erase (a file that is not
+    // read-only) removed in the same change; removed tells which were. A drive that does not
+    // remove with its commit removes none.
+    virtual FileSetCommit CommitFileSetRemoving(const std::vector<FileToCommit>& files,
+                                                const std::vector<std::string>& removals,
+                                                std::vector<bool>& removed) {
+        removed.assign(removals.size(), false);
+        return CommitFileSet(files);
+    }
 
     // For each file at places on this drive: false only when the drive shows that it is
     // none of the written files, on whatever drive they were written (the same folder may
@@ -119,7 +137,8 @@ struct DriveBackend {
                                            const std::vector<WrittenFile>& written) = 0;
 
     // How the host names the entry at place, for --show and the notes: for a folder drive
-    // its host path, as UTF-8 text.
+    // its host path, as UTF-8 text; for an image drive the image's path, "::" and the path
+    // within the volume.
     virtual std::string HostText(std::string_view place) const = 0;
 };
 
