@@ -75,11 +75,17 @@ void TakeImageNotes(HostOptions& options, const ImageDriveOpening& opening) {
     }
 }
 
-// A disk image that kelconf cannot read is the option's fault; one that cannot be used now
-// stops the run.
-std::string AddImageDrive(HostOptions& options, DriveMapping mapping, int partition) {
+// A disk image that kelconf cannot read is the option's fault, and a partition that it
+// lacks that of --partition when that chose it; one that cannot be used now stops the run.
+std::string AddImageDrive(HostOptions& options, DriveMapping mapping,
+                          const std::map<char, int>& partitions) {
+    const int partition = PartitionFor(partitions, mapping.letter, kFirstFatPartition);
     const ImageDriveOpening opening = OpenDriveImage(mapping, partition);
     TakeImageNotes(options, opening);
+    if (opening.partition_refused && partitions.contains(mapping.letter)) {
+        options.usage_error = "--partition: " + opening.message;
+        return {};
+    }
     if (opening.not_usable) {
         return opening.message;
     }
@@ -111,7 +117,7 @@ std::string AddDrive(HostOptions& options, std::string_view mapping, const std::
     if (const std::string image = ExistingFile(written, environment); !image.empty()) {
         DriveMapping drive{letter, {}, false, from};
         drive.image = image;
-        return AddImageDrive(options, drive, PartitionFor(partitions, letter, kFirstFatPartition));
+        return AddImageDrive(options, drive, partitions);
     }
     std::string problem;
     const std::string folder = ExistingFolder(written, environment, problem);
@@ -132,6 +138,9 @@ std::string AddDriveOptions(HostOptions& options, const std::vector<std::string>
         if (!error.empty()) {
             return "--drive: " + error;
         }
+        if (!options.usage_error.empty()) {
+            return options.usage_error;
+        }
     }
     return {};
 }
@@ -148,6 +157,9 @@ std::string AddDriveList(HostOptions& options, std::string_view list,
                 AddDrive(options, mapping, "KELCONF_DRIVES", letters, environment, partitions);
             if (!error.empty()) {
                 return "KELCONF_DRIVES: " + error;
+            }
+            if (!options.usage_error.empty()) {
+                return options.usage_error;
             }
         }
         list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);

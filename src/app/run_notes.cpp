@@ -112,14 +112,21 @@ std::vector<std::string> SaveNoteLines(const SaveNotes& notes) {
         lines.push_back(kPrefix + std::string("KEL now starts from ") +
                         Placed(notes.directory_dos, notes.directory_host) +
                         ", which the DOS PATH (or the emulator's autoexec) must name");
-        lines.push_back(kPrefix + std::string("an emulator that caches folder listings must "
-                                              "rescan them first (in DOSBox: RESCAN)"));
+        if (notes.image.empty()) {
+            lines.push_back(kPrefix + std::string("an emulator that caches folder listings must "
+                                                  "rescan them first (in DOSBox: RESCAN)"));
+        }
     }
     if (LauncherLeftBehind(notes)) {
         const std::string& found = notes.launcher_found.dos_path;
         lines.push_back(kPrefix + std::string("KEL.COM was found in ") +
                         Placed(DosDirectoryOf(found), HostFolderTextOf(notes.launcher_found)) +
                         ", and the copy there still holds the old settings");
+    }
+    if (!notes.image.empty()) {
+        lines.push_back(kPrefix + std::string("an emulator that has ") + notes.image +
+                        " mounted must be restarted, or mount the image again, before DOS sees "
+                        "the change");
     }
     return lines;
 }

@@ -17,6 +17,7 @@ struct SaveNotes {
     std::vector<PlacedFile> erased;   // the old copies that a move erased
     bool moved = false;
     PlacedFile launcher_found;  // KEL.COM as found at the start, when that copy stays as it was
+    std::string image = {};     // the disk image saved into; empty on a folder drive
 };
 
 std::vector<std::string> SaveNoteLines(const SaveNotes& notes);

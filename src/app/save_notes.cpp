@@ -11,6 +11,10 @@ SaveNotes NoteSave(const DosView& view, const InstallationState& state, const Sa
         notes.directory_host = HostFolderTextOf(saved.written.front());
     }
     notes.moved = !state.previous_data_directory.empty();
+    const DosDrive* drive = MappedDriveOf(view, notes.directory_dos.front());
+    if (drive != nullptr) {
+        notes.image = drive->mapping.image;
+    }
     notes.erased = saved.erased;
     const std::string launcher =
         ExpandPath(view, FileOf(state, InstallationFileKind::kLauncher).dos_path);

@@ -14,9 +14,23 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kSortOrderNames[kSortOrderCount] = {"name", "extension", "size", "time",
                                                                "none"};
 
+// A floppy or superfloppy image has no partition.
+Json PartitionJson(int partition) {
+    return partition < 0 ? Json(nullptr) : Json(partition);
+}
+
 Json DrivesJson(const ShowReport& report) {
     Json drives = Json::array();
     for (const DriveMapping& drive : report.drives) {
+        if (!drive.image.empty()) {
+            drives.push_back({{"letter", std::string(1, drive.letter)},
+                              {"image", drive.image},
+                              {"partition", PartitionJson(drive.partition)},
+                              {"file_system", drive.file_system},
+                              {"read_only", drive.read_only},
+                              {"from", drive.from}});
+            continue;
+        }
         drives.push_back({{"letter", std::string(1, drive.letter)},
                           {"folder", drive.folder},
                           {"read_only", drive.read_only},

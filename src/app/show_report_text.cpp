@@ -28,10 +28,24 @@ void AppendField(std::string& text, std::string_view label, std::string_view val
     text += '\n';
 }
 
+// "/u/hd.img, partition 0, FAT16"; a floppy image has no partition.
+void AppendImage(std::string& text, const DriveMapping& drive) {
+    text.append(drive.image);
+    if (drive.partition >= 0) {
+        text.append(", partition ").append(std::to_string(drive.partition));
+    }
+    text.append(", ").append(drive.file_system);
+}
+
 void AppendDrives(std::string& text, const ShowReport& report) {
     AppendLine(text, "Drives");
     for (const DriveMapping& drive : report.drives) {
-        text.append(kIndent).append({drive.letter, ':', ' '}).append(drive.folder);
+        text.append(kIndent).append({drive.letter, ':', ' '});
+        if (drive.image.empty()) {
+            text.append(drive.folder);
+        } else {
+            AppendImage(text, drive);
+        }
         if (drive.read_only) {
             text.append(", read-only");
         }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fat/fat_tools.h"
+#include "support/fat_tools.h"
 #include "platform/dos/fat/fat_bytes.h"
 
 namespace {

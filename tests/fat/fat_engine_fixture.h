@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fat/fat_tools.h"
+#include "support/fat_tools.h"
 #include "platform/dos/fat/fat_volume.h"
 
 // The installation kept in every image of these tests, as mcopy puts it there.

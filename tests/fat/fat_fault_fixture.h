@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fat/fat_engine_fixture.h"
-#include "fat/fat_tools.h"
+#include "support/fat_tools.h"
 #include "fat/faulty_image_io.h"
 
 // The changes whose every write and flush the fault tests break: the installation saved in

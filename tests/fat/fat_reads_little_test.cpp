@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fat/fat_engine_fixture.h"
-#include "fat/fat_tools.h"
+#include "support/fat_tools.h"
 #include "fat/faulty_image_io.h"
 
 namespace {

@@ -1,9 +1,13 @@
 // Preloaded into the program under test (LD_PRELOAD), this library makes one host file call
 // fail. KELCONF_TEST_FAULT=function:n:ERRNO (for example write:2:ENOSPC) fails the n-th
 // counted call of that function with that errno and says so on standard error. Counted are:
-// open and open64 when they create a file (O_CREAT); write, fsync and close on a regular file
-// or a folder (not on a pipe or a terminal); rename of a regular file. A failing close still
-// closes the descriptor, as the host does. Every other call passes through unchanged.
+// open and open64 when they create a file (O_CREAT); write, pwrite (pwrite64 too), fsync and
+// close on a regular file or a folder (not on a pipe or a terminal); rename and unlink of a
+// regular file. A failing close still closes the descriptor, as the host does. Every other
+// call passes through unchanged.
+//
+// The ERRNO CRASH ends the process at once instead, with _exit(kCrashStatus) before the call
+// is made, as a crash or a power cut would end it.
 //
 // KELCONF_TEST_FAULT=function:n:ERRNO:NAME counts only the calls on a path whose last name
 // matches the pattern NAME (as fnmatch matches it): the path opened, the path that the
@@ -32,9 +36,11 @@ struct ErrorName {
 };
 
 constexpr ErrorName kErrorNames[] = {
-    {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO},     {"EACCES", EACCES},
-    {"EROFS", EROFS},   {"EMFILE", EMFILE}, {"EFBIG", EFBIG}, {"EPERM", EPERM},
+    {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO},     {"EACCES", EACCES}, {"EROFS", EROFS},
+    {"EMFILE", EMFILE}, {"EFBIG", EFBIG},   {"EPERM", EPERM}, {"CRASH", 0},
 };
+
+constexpr int kCrashStatus = 99;
 
 struct Fault {
     char function[16] = {};
@@ -129,6 +135,9 @@ bool FailsNow() {
     static auto* const real_write = Real<ssize_t(int, const void*, size_t)>("write");
     [[maybe_unused]] const ssize_t reported =
         real_write(STDERR_FILENO, text, static_cast<size_t>(length));
+    if (fault.error->number == 0) {
+        ::_exit(kCrashStatus);
+    }
     return true;
 }
 
@@ -183,6 +192,34 @@ ssize_t write(int descriptor, const void* bytes, size_t count) {
     }
     static auto* const real = Real<ssize_t(int, const void*, size_t)>("write");
     return real(descriptor, bytes, count);
+}
+
+using PwriteFunction = ssize_t(int, const void*, size_t, off_t);
+
+ssize_t PwriteCounted(const char* name, int descriptor, const void* bytes, size_t count,
+                      off_t offset) {
+    if (Targets("pwrite") && IsFileOrFolder(descriptor) &&
+        NameCounts(NameOfDescriptor(descriptor)) && FailsNow()) {
+        return Failure();
+    }
+    static auto* const real = Real<PwriteFunction>(name);
+    return real(descriptor, bytes, count, offset);
+}
+
+ssize_t pwrite(int descriptor, const void* bytes, size_t count, off_t offset) {
+    return PwriteCounted("pwrite", descriptor, bytes, count, offset);
+}
+
+ssize_t pwrite64(int descriptor, const void* bytes, size_t count, off_t offset) {
+    return PwriteCounted("pwrite64", descriptor, bytes, count, offset);
+}
+
+int unlink(const char* path) noexcept {
+    if (Targets("unlink") && IsFileAt(path) && NameCounts(LastNameOf(path)) && FailsNow()) {
+        return Failure();
+    }
+    static auto* const real = Real<int(const char*)>("unlink");
+    return real(path);
 }
 
 int fsync(int descriptor) {
