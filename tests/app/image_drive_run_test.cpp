@@ -297,4 +297,41 @@ TEST(ImageDrive, TakesTheImagesThatTheEmulatorConfigurationMounts) {
     EXPECT_EQ(nlohmann::json::parse(chosen.transcript)["drives"][0]["file_system"], "FAT12");
 }
 
+// DOS itself reads what kelconf saved and moved: DOSBox mounts the image with IMGMOUNT and
+// copies the installation out to a folder of the host. Its own settings stay in the
+// scratch folder.
+TEST(ImageDrive, DosBoxReadsTheInstallationSavedAndMovedInsideTheImage) {
+    SKIP_WITHOUT_IMAGE_TOOLS();
+    SKIP_WITHOUT_TOOLS("dosbox");
+    const std::string typed = "k\nC:\\APPS\\KEL\ny\n" + std::string(kEdits) + "s\n";
+    const FolderRun expected = RunOnFolderDrive(typed, "C:\\APPS\\KEL");
+    ScratchFolder scratch;
+    const TestImage image = MakeDemoImage(DemoImage::kFat16Mbr, scratch.path());
+    PutInstallation(image, "\\KEL");
+    PutFolder(image, "\\APPS");
+    ASSERT_EQ(RunOnImages(ImageDriveArguments('C', image), scratch, typed).exit_status, 0);
+
+    const auto out = scratch.path() / "out";
+    std::filesystem::create_directory(out);
+    const auto config = scratch.path() / "dosbox.conf";
+    WriteWholeFile(config, BytesOf("[cpu]\ncycles=max\n[autoexec]\nmount d " + out.string() +
+                                   "\nimgmount c " + image.path.string() +
+                                   " -size 512,63,16,130 -t hdd -fs fat\n"
+                                   "copy c:\\APPS\\KEL\\*.* d:\\\ndir /b c:\\KEL > "
+                                   "d:\\OLD.TXT\nexit\n"));
+    std::string output;
+    ASSERT_EQ(
+        RunCommand("cd " + ShellQuoted(scratch.path()) + " && HOME=" + ShellQuoted(scratch.path()) +
+                       " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox "
+                       "-conf " +
+                       ShellQuoted(config) + " -noconsole",
+                   &output),
+        0)
+        << output;
+    EXPECT_EQ(ReadInstallation(out), expected.saved) << "as DOS reads them";
+    const std::vector<std::uint8_t> old = ReadWholeFile(out / "OLD.TXT");
+    EXPECT_EQ(std::string(old.begin(), old.end()).find("KEL."), std::string::npos)
+        << "the old folder holds no file";
+}
+
 }  // namespace

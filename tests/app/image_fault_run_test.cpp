@@ -41,7 +41,7 @@ void Prepare(Scene& scene) {
 }
 
 RunResult RunOn(const Scene& scene, std::string_view typed, std::vector<std::string> environment,
-              std::vector<std::string> extra = {}) {
+                std::vector<std::string> extra = {}) {
     std::vector<std::string> arguments = ImageDriveArguments('C', scene.image);
     arguments.insert(arguments.end(), {"--path", "C:\\KEL"});
     arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -67,8 +67,8 @@ std::vector<FaultPoint> PointsOf(const Scene& scene) {
     const std::string image = scene.image.path.filename().string();
     const std::string journal = JournalOf(scene.image).filename().string();
     const std::string folder = scene.scratch.path().filename().string();
-    return {{"pwrite", image},   {"fsync", image},  {"pwrite", journal},
-            {"fsync", journal},  {"fsync", folder}, {"unlink", journal}};
+    return {{"pwrite", image},  {"fsync", image},  {"pwrite", journal},
+            {"fsync", journal}, {"fsync", folder}, {"unlink", journal}};
 }
 
 TEST(ImageSaveFault, AFailedWriteOrFlushLeavesEveryOldFile) {
