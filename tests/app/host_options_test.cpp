@@ -127,8 +127,8 @@ TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
         {{"--drive", "C=" + d + "/missing"},
          "--drive: the folder of drive C: does not exist: " + d + "/missing"},
         {{"--drive", "C=" + d + "/file"},
-         "--drive: drive C: " + d +
-             "/file is no disk image that kelconf can read: neither a FAT file system nor a "
+         "--drive: drive C: " + (dos_ / "file").string() +
+             " is no disk image that kelconf can read: neither a FAT file system nor a "
              "partition table"},
         {{"--partition", "C"},
          "--partition: a partition is chosen as L=N or L:=N, with a letter A to Z and N from 0 "

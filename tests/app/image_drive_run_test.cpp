@@ -152,32 +152,33 @@ TEST(ImageDrive, RefusesAMoveBetweenAnImageAndAnotherDrive) {
 
 TEST(ImageDrive, ShowReportsTheImageItsPartitionAndFileSystem) {
     SKIP_WITHOUT_IMAGE_TOOLS();
-    SKIP_FOR_WINDOWS_PROGRAM("the report tests start the POSIX program");
     ScratchFolder scratch;
     const TestImage hard_disk = MakeDemoImage(DemoImage::kFat16Mbr, scratch.path());
     PutInstallation(hard_disk, "\\KEL");
     const TestImage floppy = MakeDemoImage(DemoImage::kFloppy, scratch.path());
     std::filesystem::permissions(floppy.path, std::filesystem::perms::owner_read);
-    const std::vector<std::string> drives = {"--drive", "A=" + floppy.path.string(), "--drive",
-                                             "C=" + hard_disk.path.string()};
+    const std::vector<std::string> drives = {"--drive", "A=" + ProgramHostPath(floppy.path),
+                                             "--drive", "C=" + ProgramHostPath(hard_disk.path)};
 
     const RunResult json = RunOnImages(drives, scratch, "", {"--show=json"});
     const RunResult text = RunOnImages(drives, scratch, "", {"--show"});
 
     ASSERT_EQ(json.exit_status, 0) << json.errors;
     const nlohmann::json report = nlohmann::json::parse(json.transcript);
-    EXPECT_EQ(report["drives"], nlohmann::json::parse(R"([
-        {"letter": "A", "image": ")" + floppy.path.string() +
-                                                      R"(", "partition": null,
-         "file_system": "FAT12", "read_only": true, "from": "--drive"},
-        {"letter": "C", "image": ")" + hard_disk.path.string() +
-                                                      R"(", "partition": 0,
-         "file_system": "FAT16", "read_only": false, "from": "--drive"}])"));
+    const nlohmann::json floppy_drive = {
+        {"letter", "A"},        {"image", ProgramHostPath(floppy.path)},
+        {"partition", nullptr}, {"file_system", "FAT12"},
+        {"read_only", true},    {"from", "--drive"}};
+    const nlohmann::json hard_disk_drive = {
+        {"letter", "C"},      {"image", ProgramHostPath(hard_disk.path)},
+        {"partition", 0},     {"file_system", "FAT16"},
+        {"read_only", false}, {"from", "--drive"}};
+    EXPECT_EQ(report["drives"], nlohmann::json::array({floppy_drive, hard_disk_drive}));
     EXPECT_EQ(report["files"]["KEL.COM"]["host"], Hosted(hard_disk, "\\KEL\\KEL.COM"));
     ASSERT_EQ(text.exit_status, 0) << text.errors;
     EXPECT_EQ(text.transcript.rfind(
-                  "Drives\n  A: " + floppy.path.string() +
-                      ", FAT12, read-only (from --drive)\n  C: " + hard_disk.path.string() +
+                  "Drives\n  A: " + ProgramHostPath(floppy.path) +
+                      ", FAT12, read-only (from --drive)\n  C: " + ProgramHostPath(hard_disk.path) +
                       ", partition 0, FAT16 (from --drive)\n",
                   0),
               0u)
@@ -245,7 +246,6 @@ TEST(ImageDrive, RefusesWhatItCannotReadNamingTheFile) {
 // IMGMOUNT and a MOUNT of a file map image drives; what maps none is skipped with a warning.
 TEST(ImageDrive, TakesTheImagesThatTheEmulatorConfigurationMounts) {
     SKIP_WITHOUT_IMAGE_TOOLS();
-    SKIP_FOR_WINDOWS_PROGRAM("the report tests start the POSIX program");
     ScratchFolder scratch;
     const TestImage logical = MakeDemoImage(DemoImage::kFat32Logical, scratch.path());
     PutInstallation(logical, "\\KEL");
@@ -276,10 +276,10 @@ TEST(ImageDrive, TakesTheImagesThatTheEmulatorConfigurationMounts) {
     EXPECT_EQ(drives[1]["partition"], nullptr);
     EXPECT_EQ(drives[2]["letter"], "F");
     EXPECT_EQ(drives[3]["letter"], "G");
-    EXPECT_EQ(drives[3]["image"], floppy.path.string());
+    EXPECT_EQ(drives[3]["image"], ProgramHostPath(floppy.path));
     EXPECT_EQ(nlohmann::json::parse(run.transcript)["current_directory"], "C:\\KEL")
         << "CD in the autoexec reads the image";
-    const std::string notes_path = (scratch.path() / "notes.txt").string();
+    const std::string notes_path = ProgramHostPath(scratch.path() / "notes.txt");
     EXPECT_EQ(run.errors,
               "kelconf: dosbox.conf:4: IMGMOUNT 2 is skipped: a drive number mounts a disk to "
               "boot from, not a DOS drive\n"
