@@ -16,10 +16,6 @@ std::string WithoutTrailingBlanks(std::string text) {
     return text;
 }
 
-std::string ShowCommand(const std::string& command_template) {
-    return Cp437ToUtf8(DecodePlaceholders(command_template));
-}
-
 std::vector<ShownArchiver> ShowArchivers(const InstallationState& state) {
     std::vector<ShownArchiver> archivers;
     const ExtensionTable& table = state.extension_table;
@@ -28,17 +24,31 @@ std::vector<ShownArchiver> ShowArchivers(const InstallationState& state) {
         const ArchiverEntry& entry = state.archiver_entries.at(at);
         archivers.push_back({
             Cp437ToUtf8(WithoutTrailingBlanks(std::string(SlotText(table.slots[at])))),
-            ShowCommand(entry.extract_command),
-            ShowCommand(entry.second_command),
-            ShowCommand(entry.third_command),
+            ShownCommand(entry.extract_command),
+            ShownCommand(entry.second_command),
+            ShownCommand(entry.third_command),
             entry.third_command.empty(),
         });
     }
     return archivers;
 }
 
-ShowReport ShowFound(const HostOptions& options, const DosView& view,
-                     const InstallationState& state) {
+}  // namespace
+
+std::string LoadMessageText(const std::vector<std::string>& message) {
+    std::string text;
+    for (const std::string& line : message) {
+        text += TranscriptText(line) + "\n";
+    }
+    return text;
+}
+
+std::string ShownCommand(const std::string& command_template) {
+    return Cp437ToUtf8(DecodePlaceholders(command_template));
+}
+
+ShowReport ShowLoadedInstallation(const HostOptions& options, const DosView& view,
+                                  const InstallationState& state) {
     ShowReport report;
     report.drives = options.drives;
     report.path = Cp437ToUtf8(view.path_variable);
@@ -47,6 +57,11 @@ ShowReport ShowFound(const HostOptions& options, const DosView& view,
         report.files[i] =
             PlaceDosFile(view, FileOf(state, static_cast<InstallationFileKind>(i)).dos_path);
     }
+    ShowSettings(state, report);
+    return report;
+}
+
+void ShowSettings(const InstallationState& state, ShowReport& report) {
     report.kel_directory = Cp437ToUtf8(state.data_directory);
     report.editor = Cp437ToUtf8(EditorText(state.main_image));
     for (std::size_t index = 0; index < report.colours.size(); ++index) {
@@ -55,19 +70,7 @@ ShowReport ShowFound(const HostOptions& options, const DosView& view,
     }
     report.display_options = state.working_display_options;
     report.archivers = ShowArchivers(state);
-    return report;
 }
-
-// The message as a run's transcript shows it.
-std::string MessageText(const std::vector<std::string>& message) {
-    std::string text;
-    for (const std::string& line : message) {
-        text += TranscriptText(line) + "\n";
-    }
-    return text;
-}
-
-}  // namespace
 
 // The report looks at the folders that loading has listed; each is read once.
 ShowGathering GatherShowReport(const HostOptions& options, DosView& view) {
@@ -75,11 +78,11 @@ ShowGathering GatherShowReport(const HostOptions& options, DosView& view) {
     const InstallationLoad load = LoadInstallation(view);
     ShowGathering gathering;
     if (!Found(load)) {
-        gathering.message = MessageText(load.message);
+        gathering.message = LoadMessageText(load.message);
         gathering.failure = load.failure;
         return gathering;
     }
     gathering.found = true;
-    gathering.report = ShowFound(options, view, load.state);
+    gathering.report = ShowLoadedInstallation(options, view, load.state);
     return gathering;
 }
