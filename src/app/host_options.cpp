@@ -248,7 +248,8 @@ void MapDrives(HostOptions& options, const CommandLineChoices& choices, Emulator
 // Each --partition names a drive that is a disk image; each image drive was opened with it.
 std::string CheckPartitionChoices(const HostOptions& options,
                                   const std::map<char, int>& partitions) {
-    for (const auto& [letter, partition] : partitions) {
+    for (const auto& choice : partitions) {
+        const char letter = choice.first;
         const auto drive =
             std::find_if(options.drives.begin(), options.drives.end(),
                          [&](const DriveMapping& mapped) { return mapped.letter == letter; });
