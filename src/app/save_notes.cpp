@@ -47,19 +47,6 @@ std::vector<std::string> PathEntries(std::string_view path) {
     return entries;
 }
 
-std::string PathOriginName(const PathOrigin& origin) {
-    switch (origin.source) {
-        case PathSource::kConfiguration:
-            return origin.line.origin;
-        case PathSource::kOption:
-            return "--path";
-        case PathSource::kEnvironment:
-            return "KELCONF_PATH";
-        default:
-            return {};
-    }
-}
-
 // The PATH entries that name KEL.COM's old folder, unless one already names the new one.
 void AddPathEdits(SaveNotes& notes, const HostOptions& options, const DosView& view) {
     const std::string origin = PathOriginName(options.path_origin);

@@ -37,12 +37,17 @@ std::vector<ShownArchiver> ShowArchivers(const InstallationState& state) {
     return archivers;
 }
 
-ShowReport ShowFound(const HostOptions& options, const DosView& view,
-                     const InstallationState& state) {
+// What is known before any file is looked for.
+ShowReport ShowSearch(const HostOptions& options, const DosView& view) {
     ShowReport report;
     report.drives = options.drives;
     report.path = Cp437ToUtf8(view.path_variable);
+    report.path_from = PathOriginName(options.path_origin);
     report.current_directory = Cp437ToUtf8(CurrentDirectory(view));
+    return report;
+}
+
+void ShowFound(ShowReport& report, const InstallationState& state, const DosView& view) {
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         report.files[i] =
             PlaceDosFile(view, FileOf(state, static_cast<InstallationFileKind>(i)).dos_path);
@@ -55,14 +60,13 @@ ShowReport ShowFound(const HostOptions& options, const DosView& view,
     }
     report.display_options = state.working_display_options;
     report.archivers = ShowArchivers(state);
-    return report;
 }
 
-// The message as a run's transcript shows it.
-std::string MessageText(const std::vector<std::string>& message) {
+// The message as a run's transcript shows it, in its lines or as one line.
+std::string MessageText(const std::vector<std::string>& message, const char* line_end) {
     std::string text;
     for (const std::string& line : message) {
-        text += TranscriptText(line) + "\n";
+        text += TranscriptText(line) + line_end;
     }
     return text;
 }
@@ -72,14 +76,34 @@ std::string MessageText(const std::vector<std::string>& message) {
 // The report looks at the folders that loading has listed; each is read once.
 ShowGathering GatherShowReport(const HostOptions& options, DosView& view) {
     const KeptFolderListings kept(view);
-    const InstallationLoad load = LoadInstallation(view);
     ShowGathering gathering;
+    gathering.report = ShowSearch(options, view);
+    const InstallationLoad load = LoadInstallation(view);
     if (!Found(load)) {
-        gathering.message = MessageText(load.message);
+        gathering.message = MessageText(load.message, "\n");
+        gathering.error = MessageText(load.message, " ");
+        if (!gathering.error.empty()) {
+            gathering.error.pop_back();  // the last line's blank
+        }
         gathering.failure = load.failure;
+        // Only a launcher that was found has its path kept.
+        gathering.launcher_missing =
+            !load.message.empty() &&
+            FileOf(load.state, InstallationFileKind::kLauncher).dos_path.empty();
         return gathering;
     }
     gathering.found = true;
-    gathering.report = ShowFound(options, view, load.state);
+    ShowFound(gathering.report, load.state, view);
     return gathering;
+}
+
+std::string LauncherSearchNote(const ShowReport& report) {
+    std::string note = "kelconf: searched the current directory " + report.current_directory;
+    if (report.path_from.empty()) {
+        return note + "; no PATH is set (by the emulator configuration, --path or KELCONF_PATH)";
+    }
+    if (report.path.empty()) {
+        return note + "; the PATH from " + report.path_from + " is empty";
+    }
+    return note + " and the PATH " + report.path + ", from " + report.path_from;
 }

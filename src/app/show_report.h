@@ -32,6 +32,7 @@ struct ShownArchiver {
 struct ShowReport {
     std::vector<DriveMapping> drives;
     std::string path;                 // the DOS PATH
+    std::string path_from;            // where it came from, as PathOriginName gives it
     std::string current_directory;    // "C:\KEL"
     std::array<PlacedFile, 3> files;  // where each was found, by InstallationFileKind
     std::string kel_directory;        // with its trailing backslash
@@ -45,8 +46,14 @@ struct ShowGathering {
     bool found = false;   // the report is complete
     std::string message;  // otherwise: the message of a normal run on the missing or damaged file
     IoFailure failure;    // or the read that failed
+    // Where the drives, the PATH and the current directory are always filled in.
     ShowReport report;
+    std::string error;              // the message as one line
+    bool launcher_missing = false;  // the message is that KEL.COM is not found
 };
 
 // Finds and loads the installation as a normal run does, writing nothing anywhere.
 ShowGathering GatherShowReport(const HostOptions& options, DosView& view);
+
+// Where KEL.COM was looked for: the current directory, and the PATH with where it came from.
+std::string LauncherSearchNote(const ShowReport& report);

@@ -221,6 +221,10 @@ TEST(GatherShowReport, GivesTheMessageOfANormalRunOrTheFailedRead) {
     EXPECT_EQ(gathering.message,
               "KEL.CFG not found,\nmust be in the current directory or in C:\\KEL\\\n");
     EXPECT_FALSE(Failed(gathering.failure));
+    EXPECT_EQ(gathering.error,
+              "KEL.CFG not found, must be in the current directory or in C:\\KEL\\");
+    EXPECT_FALSE(gathering.launcher_missing);
+    EXPECT_EQ(gathering.report.current_directory, "C:\\KEL");
 
     ShownDemo locked;
     std::filesystem::permissions(locked.drive.Host("C:\\KEL\\MAIN.KEL"),
@@ -233,6 +237,7 @@ TEST(GatherShowReport, GivesTheMessageOfANormalRunOrTheFailedRead) {
     EXPECT_EQ(refused.failure.error_number, 5);
     EXPECT_EQ(refused.failure.location, "0001:0001");
     EXPECT_EQ(refused.message, "");
+    EXPECT_EQ(refused.error, "");
 
     locked.drive.view().reads_only = true;
     EXPECT_TRUE(locked.Gather().found);
