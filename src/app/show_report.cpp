@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/discovery.h"
+#include "app/show_problems.h"
 #include "install/setting_words.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_path.h"
@@ -60,6 +61,7 @@ void ShowFound(ShowReport& report, const InstallationState& state, const DosView
     }
     report.display_options = state.working_display_options;
     report.archivers = ShowArchivers(state);
+    report.problems = FindProblems(view, state);
 }
 
 // The message as a run's transcript shows it, in its lines or as one line.

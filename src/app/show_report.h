@@ -40,6 +40,7 @@ struct ShowReport {
     std::array<ShownColour, kColourCount> colours;
     std::uint8_t display_options = 0;      // the byte as KEL.COM holds it
     std::vector<ShownArchiver> archivers;  // in table order
+    std::vector<std::string> problems;     // what the settings name that DOS would not find
 };
 
 struct ShowGathering {

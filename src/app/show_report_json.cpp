@@ -90,6 +90,7 @@ std::string ShowReportJson(const ShowReport& report) {
     json["colours"] = ColoursJson(report);
     json["display_options"] = DisplayOptionsJson(report.display_options);
     json["archivers"] = ArchiversJson(report);
+    json["problems"] = report.problems;
     return Dumped(json);
 }
 

@@ -207,6 +207,36 @@ TEST(ShowRun, AMissingLauncherNamesThePathSearchedAndWhereItCameFrom) {
     }
 }
 
+// A problem is no failure: only the report lists it, and a run of the dialogue says nothing.
+TEST(ShowRun, ListsTheProblemsOfTheSettingsWithStatus0) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const std::string problems =
+        "Problems\n"
+        "  the program C:\\TOOLS\\Q.COM of the editor command is not found\n"
+        "  the program C:\\TOOLS\\UNPACK.EXE of the ZIP extract command is not found\n"
+        "  the program C:\\TOOLS\\PACK.EXE of the ZIP file list command is not found\n"
+        "  the program C:\\TOOLS\\UNPACK.EXE of the ARJ extract command is not found\n"
+        "  the program C:\\TOOLS\\PACK.EXE of the ARJ add file command is not found\n"
+        "  the program C:\\TOOLS\\PACK.EXE of the ARJ add directory command is not found\n"
+        "  the PATH folder C:\\TOOLS does not exist\n";
+
+    const RunResult text = RunShow(drive);
+    const RunResult json_run = RunShow(drive, "--show=json");
+    const RunResult dialogue = RunKelconf(drive, "C:\\KEL", "q\n", {.path_variable = "C:\\TOOLS"});
+
+    EXPECT_EQ(text.exit_status, 0);
+    EXPECT_EQ(text.errors, "");
+    ASSERT_GE(text.transcript.size(), problems.size());
+    EXPECT_EQ(text.transcript.substr(text.transcript.size() - problems.size()), problems);
+    EXPECT_EQ(json_run.exit_status, 0);
+    const json shown = json::parse(json_run.transcript);
+    ASSERT_EQ(shown["problems"].size(), 7u);
+    EXPECT_EQ(shown["problems"][6], "the PATH folder C:\\TOOLS does not exist");
+    EXPECT_EQ(dialogue.exit_status, 0);
+    EXPECT_EQ(dialogue.errors, "");
+}
+
 // Discovery closes each file it read: the first close is the launcher's, the third the
 // command file's.
 TEST(ShowRun, AFailedReadEndsWithItsDosNumberAndTheRuntimeError) {
