@@ -14,7 +14,7 @@ fi
 build=$(cd "$1" && pwd) || exit 64
 seconds=${2:-10}
 source_folder=$(cd "$(dirname "$0")/fuzz" && pwd)
-targets=${FUZZ_TARGETS:-"launcher_image main_image command_file colour_number read_extension command_templates emulator_config fat_image"}
+targets=${FUZZ_TARGETS:-"launcher_image main_image command_file colour_number read_extension command_templates emulator_config fat_image settings_document"}
 
 # Longest input per target: room for what each input can hold, and a little more.
 max_len() {
@@ -22,7 +22,7 @@ max_len() {
         launcher_image) echo 1024 ;;
         main_image) echo 2048 ;;
         command_file) echo 4200 ;;
-        emulator_config) echo 2048 ;;
+        emulator_config | settings_document) echo 2048 ;;
         fat_image) echo 16384 ;;
         *) echo 512 ;;
     esac

@@ -3,6 +3,8 @@
 #include <set>
 #include <string_view>
 
+#include "app/settings_keys.h"
+
 namespace {
 
 constexpr std::size_t kHelpColumn = 22;  // where the help of each option starts
@@ -60,6 +62,53 @@ std::string ErrorText(const ParsedCommandLine& parsed) {
     return "unknown option '" + written + "'";
 }
 
+// Each gives the usage error of a value that the option does not take, or empty.
+std::string TakeGetKey(ScriptChoices& script, const std::string& key) {
+    if (script.get_key) {
+        return "--get takes one key";
+    }
+    script.get_key = key;
+    return GetArgumentError(key);
+}
+
+std::string TakeSettingChange(ScriptChoices& script, SettingChangeKind kind,
+                              const std::string& argument) {
+    script.changes.push_back({kind, argument});
+    return kind == SettingChangeKind::kSet ? SetArgumentError(argument)
+                                           : UnsetArgumentError(argument);
+}
+
+std::string TakeApplyFile(ScriptChoices& script, const std::string& file) {
+    if (script.apply_file) {
+        return "--apply takes one file";
+    }
+    script.apply_file = file;
+    return {};
+}
+
+// The options of a scripted run exclude those of a report and of the dialogue, and --get
+// reads alone.
+std::string ScriptConflict(const RunChoices& run) {
+    const ScriptChoices& script = run.script;
+    const bool changes = !script.changes.empty() || script.apply_file.has_value();
+    if (!IsScripted(run)) {
+        return {};
+    }
+    if (run.show != ShowMode::kNone) {
+        return "--show cannot be given with --get, --set, --unset, --apply or --dry-run";
+    }
+    if (!run.screen_dump_file.empty()) {
+        return "--screen-dump cannot be given with --get, --set, --unset, --apply or --dry-run";
+    }
+    if (script.get_key && changes) {
+        return "--get cannot be given with --set, --unset or --apply";
+    }
+    if (!script.get_key && !changes) {
+        return "--dry-run needs --get, --set, --unset or --apply";
+    }
+    return {};
+}
+
 // False, with the reason, for a value that the option does not take.
 bool TakeOption(CommandLineChoices& choices, const GivenOption& given) {
     switch (RowOf(given.rule).option) {
@@ -83,6 +132,23 @@ bool TakeOption(CommandLineChoices& choices, const GivenOption& given) {
                 return false;
             }
             choices.run.show = given.has_value ? ShowMode::kJson : ShowMode::kText;
+            break;
+        case Option::kGet:
+            choices.usage_error = TakeGetKey(choices.run.script, given.value);
+            return choices.usage_error.empty();
+        case Option::kSet:
+            choices.usage_error =
+                TakeSettingChange(choices.run.script, SettingChangeKind::kSet, given.value);
+            return choices.usage_error.empty();
+        case Option::kUnset:
+            choices.usage_error =
+                TakeSettingChange(choices.run.script, SettingChangeKind::kUnset, given.value);
+            return choices.usage_error.empty();
+        case Option::kApply:
+            choices.usage_error = TakeApplyFile(choices.run.script, given.value);
+            return choices.usage_error.empty();
+        case Option::kDryRun:
+            choices.run.script.dry_run = true;
             break;
         case Option::kQuiet:
             choices.run.quiet = true;
@@ -170,6 +236,25 @@ const std::vector<OptionRow>& OptionTable() {
             "the DOS PATH, directories separated by ';'", "--path needs a list of DOS directories"),
         Row(Option::kShow, "show", OptionValue::kOptional, "json",
             "report what kelconf sees, without the dialogue"),
+        Row(Option::kGet, "get", OptionValue::kRequired, "KEY",
+            "print the value of one setting (see SETTINGS in the\n"
+            "manual page), without the dialogue",
+            "--get needs a key"),
+        Repeatable(Row(Option::kSet, "set", OptionValue::kRequired, "KEY=VALUE",
+                       "set a value as the dialogue takes it, and save\n"
+                       "(repeatable, taken in order)",
+                       "--set needs KEY=VALUE")),
+        Repeatable(Row(Option::kUnset, "unset", OptionValue::kRequired, "KEY",
+                       "delete an archiver, archivers.EXT, and save\n"
+                       "(repeatable, taken in order with --set)",
+                       "--unset needs a key")),
+        Row(Option::kApply, "apply", OptionValue::kRequired, "FILE",
+            "take the settings of a --show=json report from FILE\n"
+            "('-': standard input) before any --set, and save",
+            "--apply needs a file, or - for standard input"),
+        Row(Option::kDryRun, "dry-run", OptionValue::kNone, "",
+            "save nothing: print a diff of the report before and\n"
+            "after the changes"),
         Row(Option::kQuiet, "quiet", OptionValue::kNone, "",
             "leave out the notes on standard error"),
         Row(Option::kScreenDump, "screen-dump", OptionValue::kRequired, "FILE",
@@ -203,6 +288,8 @@ CommandLineChoices ParseCommandLineChoices(const std::vector<std::string>& argum
         choices.usage_error = ErrorText(parsed);
     } else if (!parsed.operands.empty()) {
         choices.usage_error = "unexpected argument '" + parsed.operands.front() + "'";
+    } else {
+        choices.usage_error = ScriptConflict(choices.run);
     }
     return choices;
 }
@@ -216,4 +303,9 @@ std::string OptionsHelpText() {
         text += HelpEntry(row);
     }
     return text;
+}
+
+bool IsScripted(const RunChoices& run) {
+    const ScriptChoices& script = run.script;
+    return script.get_key || !script.changes.empty() || script.apply_file || script.dry_run;
 }

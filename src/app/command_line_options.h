@@ -1,11 +1,27 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host/command_line.h"
 
 enum class ShowMode { kNone, kText, kJson };
+
+// A change of a setting from the command line, in the order given.
+enum class SettingChangeKind { kSet, kUnset };
+struct SettingChange {
+    SettingChangeKind kind = SettingChangeKind::kSet;
+    std::string argument;  // "KEY=VALUE" for --set, "KEY" for --unset, as given
+};
+
+// What the command line asks of a run that reads or changes settings without a dialogue.
+struct ScriptChoices {
+    std::optional<std::string> get_key;
+    std::vector<SettingChange> changes;
+    std::optional<std::string> apply_file;  // "-": standard input
+    bool dry_run = false;
+};
 
 // What the command line asks of the run itself, kept as it was given.
 struct RunChoices {
@@ -14,7 +30,11 @@ struct RunChoices {
     bool show_help = false;
     bool show_version = false;
     std::string screen_dump_file;  // empty: no dump
+    ScriptChoices script;
 };
+
+// True when the run reads or changes settings from the command line, without a dialogue.
+bool IsScripted(const RunChoices& run);
 
 // The command line taken apart, before any file or folder is looked at.
 struct CommandLineChoices {
@@ -33,6 +53,11 @@ enum class Option {
     kDrive,
     kPath,
     kShow,
+    kGet,
+    kSet,
+    kUnset,
+    kApply,
+    kDryRun,
     kQuiet,
     kScreenDump,
     kHelp,

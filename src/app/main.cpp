@@ -17,6 +17,7 @@
 #include "app/program.h"
 #include "app/run_notes.h"
 #include "app/save_notes.h"
+#include "app/scripted_settings.h"
 #include "app/show_installation.h"
 #include "platform/host/host_terminal.h"
 #include "platform/screen/console.h"
@@ -165,6 +166,13 @@ int main(int argc, char** argv) {
         const int status = ShowInstallation(options, working_directory, report, errors);
         std::fputs(errors.str().c_str(), stderr);
         return FinishReport(report.view(), status);
+    }
+    if (IsScripted(options.run)) {
+        std::ostringstream report;
+        std::ostringstream errors;
+        const int status = RunScriptedSettings(options, working_directory, report, errors);
+        std::fputs(errors.str().c_str(), stderr);
+        return WritesReport(options.run.script) ? FinishReport(report.view(), status) : status;
     }
 
     DosView view = MakeDosView(options, working_directory);

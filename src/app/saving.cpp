@@ -149,3 +149,7 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     result.left_behind = std::move(old_files.left);
     return result;
 }
+
+std::string SaveRefusal(const InstallationState& state) {
+    return PatchImages(state, state.data_directory).refusal;
+}

@@ -25,3 +25,7 @@ struct SaveResult {
 // move, the copies found elsewhere are left behind. The state is
 // left as the dialogues made it: saving writes patched copies of the images.
 SaveResult SaveInstallation(DosView& view, const InstallationState& state);
+
+// The refusal ("Not saved: ...") that saving would meet before it writes anything, judged on
+// the state alone; empty when there is none.
+std::string SaveRefusal(const InstallationState& state);

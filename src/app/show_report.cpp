@@ -17,10 +17,6 @@ std::string WithoutTrailingBlanks(std::string text) {
     return text;
 }
 
-std::string ShowCommand(const std::string& command_template) {
-    return Cp437ToUtf8(DecodePlaceholders(command_template));
-}
-
 std::vector<ShownArchiver> ShowArchivers(const InstallationState& state) {
     std::vector<ShownArchiver> archivers;
     const ExtensionTable& table = state.extension_table;
@@ -29,9 +25,9 @@ std::vector<ShownArchiver> ShowArchivers(const InstallationState& state) {
         const ArchiverEntry& entry = state.archiver_entries.at(at);
         archivers.push_back({
             Cp437ToUtf8(WithoutTrailingBlanks(std::string(SlotText(table.slots[at])))),
-            ShowCommand(entry.extract_command),
-            ShowCommand(entry.second_command),
-            ShowCommand(entry.third_command),
+            ShownCommand(entry.extract_command),
+            ShownCommand(entry.second_command),
+            ShownCommand(entry.third_command),
             entry.third_command.empty(),
         });
     }
@@ -48,23 +44,7 @@ ShowReport ShowSearch(const HostOptions& options, const DosView& view) {
     return report;
 }
 
-void ShowFound(ShowReport& report, const InstallationState& state, const DosView& view) {
-    for (std::size_t i = 0; i < report.files.size(); ++i) {
-        report.files[i] =
-            PlaceDosFile(view, FileOf(state, static_cast<InstallationFileKind>(i)).dos_path);
-    }
-    report.kel_directory = Cp437ToUtf8(state.data_directory);
-    report.editor = Cp437ToUtf8(EditorText(state.main_image));
-    for (std::size_t index = 0; index < report.colours.size(); ++index) {
-        report.colours[index] = {kColourEntryNames[index],
-                                 ColourAttribute(state.main_image, index)};
-    }
-    report.display_options = state.working_display_options;
-    report.archivers = ShowArchivers(state);
-    report.problems = FindProblems(view, state);
-}
-
-// The message as a run's transcript shows it, in its lines or as one line.
+// The message as a run's transcript shows it, each line ended as given.
 std::string MessageText(const std::vector<std::string>& message, const char* line_end) {
     std::string text;
     for (const std::string& line : message) {
@@ -75,14 +55,44 @@ std::string MessageText(const std::vector<std::string>& message, const char* lin
 
 }  // namespace
 
+std::string LoadMessageText(const std::vector<std::string>& message) {
+    return MessageText(message, "\n");
+}
+
+std::string ShownCommand(const std::string& command_template) {
+    return Cp437ToUtf8(DecodePlaceholders(command_template));
+}
+
+ShowReport ShowLoadedInstallation(const HostOptions& options, const DosView& view,
+                                  const InstallationState& state) {
+    ShowReport report = ShowSearch(options, view);
+    for (std::size_t i = 0; i < report.files.size(); ++i) {
+        report.files[i] =
+            PlaceDosFile(view, FileOf(state, static_cast<InstallationFileKind>(i)).dos_path);
+    }
+    ShowSettings(state, report);
+    return report;
+}
+
+void ShowSettings(const InstallationState& state, ShowReport& report) {
+    report.kel_directory = Cp437ToUtf8(state.data_directory);
+    report.editor = Cp437ToUtf8(EditorText(state.main_image));
+    for (std::size_t index = 0; index < report.colours.size(); ++index) {
+        report.colours[index] = {kColourEntryNames[index],
+                                 ColourAttribute(state.main_image, index)};
+    }
+    report.display_options = state.working_display_options;
+    report.archivers = ShowArchivers(state);
+}
+
 // The report looks at the folders that loading has listed; each is read once.
 ShowGathering GatherShowReport(const HostOptions& options, DosView& view) {
     const KeptFolderListings kept(view);
-    ShowGathering gathering;
-    gathering.report = ShowSearch(options, view);
     const InstallationLoad load = LoadInstallation(view);
+    ShowGathering gathering;
     if (!Found(load)) {
-        gathering.message = MessageText(load.message, "\n");
+        gathering.report = ShowSearch(options, view);
+        gathering.message = LoadMessageText(load.message);
         gathering.error = MessageText(load.message, " ");
         if (!gathering.error.empty()) {
             gathering.error.pop_back();  // the last line's blank
@@ -95,7 +105,8 @@ ShowGathering GatherShowReport(const HostOptions& options, DosView& view) {
         return gathering;
     }
     gathering.found = true;
-    ShowFound(gathering.report, load.state, view);
+    gathering.report = ShowLoadedInstallation(options, view, load.state);
+    gathering.report.problems = FindProblems(view, load.state);
     return gathering;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/host_options.h"
+#include "install/installation_state.h"
+#include "install/launcher_image.h"
 #include "install/main_image.h"
 #include "platform/dos/dos_view.h"
 #include "platform/dos/placed_file.h"
@@ -19,6 +21,7 @@
 struct ShownColour {
     std::string_view name;  // as the colour dialogue asks for it
     std::uint8_t value = 0;
+    bool operator==(const ShownColour&) const = default;
 };
 
 struct ShownArchiver {
@@ -27,6 +30,7 @@ struct ShownArchiver {
     std::string second;
     std::string third;
     bool file_list = false;  // the third command is empty
+    bool operator==(const ShownArchiver&) const = default;
 };
 
 struct ShowReport {
@@ -40,8 +44,12 @@ struct ShowReport {
     std::array<ShownColour, kColourCount> colours;
     std::uint8_t display_options = 0;      // the byte as KEL.COM holds it
     std::vector<ShownArchiver> archivers;  // in table order
-    std::vector<std::string> problems;     // what the settings name that DOS would not find
+    std::vector<std::string> problems;     // what DOS would not find; GatherShowReport looks
 };
+
+// The names of the sort orders that have one, as the report gives them.
+inline constexpr std::array<std::string_view, kSortOrderCount> kSortOrderNames = {
+    "name", "extension", "size", "time", "none"};
 
 struct ShowGathering {
     bool found = false;   // the report is complete
@@ -55,6 +63,18 @@ struct ShowGathering {
 
 // Finds and loads the installation as a normal run does, writing nothing anywhere.
 ShowGathering GatherShowReport(const HostOptions& options, DosView& view);
+
+// The message of a normal run on a missing or damaged file, as its transcript shows it.
+std::string LoadMessageText(const std::vector<std::string>& message);
+
+// A command template as the report shows it: its codes as the keywords, in UTF-8.
+std::string ShownCommand(const std::string& command_template);
+
+// The report of an installation already loaded through the view.
+ShowReport ShowLoadedInstallation(const HostOptions& options, const DosView& view,
+                                  const InstallationState& state);
+// Its settings alone, from the KEL directory on, into a report whose other parts stay.
+void ShowSettings(const InstallationState& state, ShowReport& report);
 
 // Where KEL.COM was looked for: the current directory, and the PATH with where it came from.
 std::string LauncherSearchNote(const ShowReport& report);

@@ -11,9 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view kSortOrderNames[kSortOrderCount] = {"name", "extension", "size", "time",
-                                                               "none"};
-
 Json DrivesJson(const ShowReport& report) {
     Json drives = Json::array();
     for (const DriveMapping& drive : report.drives) {
@@ -46,7 +43,7 @@ Json ColoursJson(const ShowReport& report) {
 // An order without a name is given as its number.
 Json SortJson(int sort_order) {
     if (sort_order < kSortOrderCount) {
-        return kSortOrderNames[sort_order];
+        return kSortOrderNames[static_cast<std::size_t>(sort_order)];
     }
     return sort_order;
 }

@@ -89,9 +89,19 @@ EditRefusal AddArchiverEntry(InstallationState& state, const ExtensionSlot& exte
     if (entry.extract_command.empty() || entry.second_command.empty()) {
         return {"You must type something !"};
     }
+    static_cast<void>(BeginArchiverEntry(state, extension));
+    state.archiver_entries[static_cast<std::size_t>(state.extension_table.last_index)] =
+        BoundedEntry(entry);
+    return {};
+}
+
+EditRefusal BeginArchiverEntry(InstallationState& state, const ExtensionSlot& extension) {
+    if (EditRefusal full = AddingArchiverEntryRefusal(state); Refused(full)) {
+        return full;
+    }
     const auto added = static_cast<std::size_t>(ExtensionCount(state));
     state.extension_table.slots[added] = extension;
-    state.archiver_entries[added] = BoundedEntry(entry);
+    state.archiver_entries[added] = {};
     ++state.extension_table.last_index;
     return {};
 }
@@ -121,6 +131,19 @@ EditRefusal DeleteArchiverEntry(InstallationState& state, const ExtensionSlot& e
         state.archiver_entries[at] = state.archiver_entries[at + 1];
         table.slots[at] = table.slots[at + 1];
     }
+    return {};
+}
+
+EditRefusal ReplaceArchiverTable(InstallationState& state,
+                                 const std::vector<ArchiverTableRow>& rows) {
+    if (rows.empty() || rows.size() > static_cast<std::size_t>(kMaximumExtensions)) {
+        return {"The table holds 1 to 10 extensions"};
+    }
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        state.extension_table.slots[at] = rows[at].extension;
+        state.archiver_entries[at] = BoundedEntry(rows[at].entry);
+    }
+    state.extension_table.last_index = static_cast<int>(rows.size()) - 1;
     return {};
 }
 

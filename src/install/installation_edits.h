@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/archiver_entries.h"
 #include "install/installation_state.h"
@@ -51,6 +52,11 @@ EditRefusal DeletingArchiverEntryRefusal(const InstallationState& state);
 // is added once more. A new entry needs its extract and second commands.
 [[nodiscard]] EditRefusal AddArchiverEntry(InstallationState& state, const ExtensionSlot& extension,
                                            const ArchiverEntry& entry);
+// Puts the extension at the end of the table with an entry of empty commands, for a change
+// whose commands come one by one: the caller sees to it that the entry has its extract and
+// second commands before the installation is saved.
+[[nodiscard]] EditRefusal BeginArchiverEntry(InstallationState& state,
+                                             const ExtensionSlot& extension);
 // Replaces the entry of the first slot that holds the extension; the slot stays.
 [[nodiscard]] EditRefusal ChangeArchiverEntry(InstallationState& state,
                                               const ExtensionSlot& extension,
@@ -59,6 +65,16 @@ EditRefusal DeletingArchiverEntryRefusal(const InstallationState& state);
 // down by one, in their order.
 [[nodiscard]] EditRefusal DeleteArchiverEntry(InstallationState& state,
                                               const ExtensionSlot& extension);
+
+// One extension of a whole table, with its entry.
+struct ArchiverTableRow {
+    ExtensionSlot extension{};
+    ArchiverEntry entry;
+};
+// Replaces the whole table, in the order of the rows: 1 to 10 extensions. The entries are taken
+// as they are, so that one loaded with empty commands can stay.
+[[nodiscard]] EditRefusal ReplaceArchiverTable(InstallationState& state,
+                                               const std::vector<ArchiverTableRow>& rows);
 
 // What setting this data directory would meet: its last "\" included, it must leave room
 // for "MAIN.KEL" in KEL.COM's path slot.

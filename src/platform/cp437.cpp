@@ -135,18 +135,40 @@ std::string Cp437ToUtf8(std::string_view bytes) {
     return text;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
-    std::string bytes;
+namespace {
+
+// Each character of the text as its byte, or -1 for one that is malformed or that the code
+// page lacks.
+template <typename Take>
+void ForEachCp437Byte(std::string_view utf8, Take take) {
     std::size_t position = 0;
     while (position < utf8.size()) {
         const char32_t character = DecodeCharacter(utf8, position);
-        if (character == kMalformed) {
-            continue;
-        }
-        const int byte = Cp437ByteOf(character);
+        take(character == kMalformed ? -1 : Cp437ByteOf(character));
+    }
+}
+
+}  // namespace
+
+std::string Utf8ToCp437(std::string_view utf8) {
+    std::string bytes;
+    ForEachCp437Byte(utf8, [&](int byte) {
         if (byte >= 0) {
             bytes += static_cast<char>(byte);
         }
+    });
+    return bytes;
+}
+
+std::optional<std::string> Utf8ToCp437Exactly(std::string_view utf8) {
+    std::string bytes;
+    bool whole = true;
+    ForEachCp437Byte(utf8, [&](int byte) {
+        whole = whole && byte >= 0;
+        bytes += static_cast<char>(byte);
+    });
+    if (!whole) {
+        return std::nullopt;
     }
     return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,3 +22,7 @@ void AppendUtf8(std::string& text, char32_t character);
 // Decodes UTF-8 into code page 437 bytes, dropping characters the code page lacks
 // and malformed sequences.
 std::string Utf8ToCp437(std::string_view utf8);
+
+// The same without dropping anything: nullopt for text that is no UTF-8 or that holds a
+// character the code page lacks.
+std::optional<std::string> Utf8ToCp437Exactly(std::string_view utf8);

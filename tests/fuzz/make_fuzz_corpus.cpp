@@ -135,6 +135,17 @@ int main(int argc, char** argv) {
              "mount c ~/dos -pr\nmount c ~/dos\nset k=kel\nc:\\go %k%\ncd..\n[\nconfig "
              "-securemode\n"
              "mount g \"\"\n"});
+        WriteTextSeeds(
+            corpus / "settings_document",
+            {R"({"kel_directory": "C:\\KEL\\", "editor": "C:\\TOOLS\\Q.COM ", "colours": [)"
+             R"({"name": "normal text", "value": 30}, {"name": "window border", "value": "$1F"}],)"
+             R"( "display_options": {"value": 37, "sort": "size", "hidden": true}})",
+             R"({"display_options": {"sort": 6, "columns": "2", "preserve_directory": "n"},)"
+             R"( "editor": "q -x", "drives": [], "files": {}})",
+             R"({"archivers": [{"extension": "ARJ", "third": ""}, {"extension": "rar", "extract":)"
+             R"( "unpack e filename topath", "second": "pack a filename file", "file_list": true},)"
+             R"( {"extension": "ZIP", "file_list": false}]})",
+             R"({"kel_directory": "C:\\WORK", "editor": "q", "archivers": []})"});
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "make_fuzz_corpus: %s\n", failure.what());
         return 1;

@@ -266,6 +266,43 @@ TEST(ArchiverTableEdits, AnAddedTemplateIsKeptTo127Characters) {
     EXPECT_EQ(state.archiver_entries[1], expected);
 }
 
+// A change of several values begins an entry with its extension, then fills in its commands.
+TEST(ArchiverTableEdits, ABegunEntryStandsAtTheEndWithEmptyCommandsUpToTen) {
+    InstallationState state = DemoState({"ZIP", "ARJ"});
+    state.archiver_entries[2] = {"OLD", "OLD", "OLD"};  // past the table: no meaning
+    ASSERT_FALSE(Refused(BeginArchiverEntry(state, Slot("RAR "))));
+    EXPECT_EQ(Slots(state), (std::vector<std::string>{"ZIP ", "ARJ ", "RAR "}));
+    EXPECT_EQ(state.archiver_entries[2], ArchiverEntry{});
+    EXPECT_EQ(FindArchiverExtension(state, Slot("RAR ")), 2);
+
+    InstallationState ten =
+        DemoState({"ZIP", "ARJ", "LZH", "RAR", "TAR", "ARC", "ZOO", "PAK", "CAB", "GZ"});
+    const InstallationState before = ten;
+    EXPECT_EQ(BeginArchiverEntry(ten, Slot("BZ2 ")).message,
+              "Ten extensions are present, no more can be added");
+    EXPECT_EQ(Slots(ten), Slots(before));
+}
+
+TEST(ArchiverTableEdits, AWholeTableReplacesTheOldOneWithOneToTenEntries) {
+    const ArchiverTableRow rar = {Slot("RAR "), kNewEntry};
+    const ArchiverTableRow zip = {Slot("ZIP "), {"Z", "", ""}};  // as a short KEL.CFG leaves it
+    InstallationState state = DemoState({"ZIP", "ARJ"});
+    ASSERT_FALSE(Refused(ReplaceArchiverTable(state, {rar, zip, rar})));
+    EXPECT_EQ(Slots(state), (std::vector<std::string>{"RAR ", "ZIP ", "RAR "}));
+    EXPECT_EQ(ExtractCommands(state), (std::vector<std::string>{kNewEntry.extract_command, "Z",
+                                                                kNewEntry.extract_command}));
+    EXPECT_EQ(state.archiver_entries[1], zip.entry);
+
+    const std::vector<ArchiverTableRow> refused[] = {{}, std::vector<ArchiverTableRow>(11, rar)};
+    for (const std::vector<ArchiverTableRow>& rows : refused) {
+        SCOPED_TRACE(rows.size());
+        InstallationState kept = DemoState({"ZIP", "ARJ"});
+        EXPECT_EQ(ReplaceArchiverTable(kept, rows).message, "The table holds 1 to 10 extensions");
+        EXPECT_EQ(Slots(kept), (std::vector<std::string>{"ZIP ", "ARJ "}));
+        EXPECT_EQ(ExtractCommands(kept), (std::vector<std::string>{"X0", "X1"}));
+    }
+}
+
 TEST(SetDataDirectory, AddsTheBackslashMarksTheMoveAndRefusesNoRoomForTheName) {
     struct Case {
         std::string directory;

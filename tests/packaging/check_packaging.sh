@@ -93,9 +93,12 @@ touch "$scratch/files/a.conf" "$scratch/files/screen.txt"
 completions="$(cd "$scratch/files" && complete_lines "kelconf --dr" "kelconf --d" \
     "kelconf --show=" "kelconf --show --q" "kelconf --dosbox-conf a" "kelconf --dosbox-conf=a" \
     "kelconf --screen-dump s" "kelconf --drive C=s" "kelconf --drive=c:=o" "kelconf --drive o" \
-    "kelconf --path " "kelconf --emulator-dir s" "kelconf --e")"
-expected_completions="kelconf --dr|--drive|
-kelconf --d|--dosbox-conf|--drive|
+    "kelconf --path " "kelconf --emulator-dir s" "kelconf --e" "kelconf --apply a" \
+    "kelconf --get display_options.s" "kelconf --set colours.sel" "kelconf --set=ed" \
+    "kelconf --set archivers.zip." "kelconf --get archivers.rar.e" "kelconf --unset " \
+    "kelconf --set editor=q")"
+expected_completions="kelconf --dr|--drive|--dry-run|
+kelconf --d|--dosbox-conf|--drive|--dry-run|
 kelconf --show=|json|
 kelconf --show --q|--quiet|
 kelconf --dosbox-conf a|a.conf|
@@ -106,7 +109,15 @@ kelconf --drive=c:=o|other|
 kelconf --drive o|
 kelconf --path |
 kelconf --emulator-dir s|sub dir|
-kelconf --e|--emulator-dir|"
+kelconf --e|--emulator-dir|
+kelconf --apply a|a.conf|
+kelconf --get display_options.s|display_options.sort|
+kelconf --set colours.sel|colours.selected_commands_on_the_second_line=|colours.selected_text=|colours.selected_text_in_a_window=|
+kelconf --set=ed|editor=|
+kelconf --set archivers.zip.|archivers.zip.extract=|archivers.zip.second=|archivers.zip.third=|
+kelconf --get archivers.rar.e|archivers.rar.extract|
+kelconf --unset |archivers.|
+kelconf --set editor=q|"
 [ "$completions" = "$expected_completions" ] || fail "completions differ:
 $(diff <(echo "$expected_completions") <(echo "$completions") || true)"
 

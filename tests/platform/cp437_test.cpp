@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -64,4 +65,15 @@ TEST(Cp437, AppendUtf8WritesEverySequenceLength) {
     AppendUtf8(text, U'─');
     AppendUtf8(text, U'\U0001F600');
     EXPECT_EQ(text, "Aé─\xF0\x9F\x98\x80");
+}
+
+TEST(Cp437, Utf8ToCp437ExactlyRefusesWhatTheOtherDrops) {
+    EXPECT_EQ(Utf8ToCp437Exactly("Ärger ♪\r"), std::optional<std::string>("\x8Erger \x0D\r"));
+    EXPECT_EQ(Utf8ToCp437Exactly(""), std::optional<std::string>(""));
+    EXPECT_EQ(Utf8ToCp437Exactly(std::string("a\0b", 3)),
+              std::optional<std::string>(std::string("a\0b", 3)));
+    for (const char* refused : {"a€b", "x\xC3y", "\xC0\xAF", "\xE9"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(Utf8ToCp437Exactly(refused), std::nullopt);
+    }
 }
