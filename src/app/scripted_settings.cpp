@@ -115,13 +115,18 @@ int SaveSettings(DosView& view, const SettingsEdit& edit, const InstallationStat
         Error(notes, refusal);
         return kRefused;
     }
-    if (!edit.directory_to_make.empty() && result.data_directory == edit.state.data_directory &&
-        MakeDirectory(view, edit.directory_to_make) != kDosNone) {
+    const bool makes_directory =
+        !edit.directory_to_make.empty() && result.data_directory == edit.state.data_directory;
+    if (makes_directory && MakeDirectory(view, edit.directory_to_make) != kDosNone) {
         Error(notes, edit.directory_origin + ": the directory cannot be made");
         return kRefused;
     }
     view.reads_only = false;
     const SaveResult saved = SaveInstallation(view, result);
+    if (makes_directory && (Failed(saved.failure) || !saved.refusal.empty())) {
+        // Nothing was written into the folder made for the save, so it goes again.
+        RemoveEmptyDirectory(view, edit.directory_to_make);
+    }
     if (Failed(saved.failure)) {
         return FailedWith(notes, saved.failure);
     }
@@ -170,7 +175,7 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
             return FailedWith(notes, load.failure);
         }
         if (!Found(load)) {
-            errors << LoadMessageText(load.message);
+            errors << MissingInstallationLines(GatherMissingInstallation(options, view, load));
             return kNotUsable;
         }
         if (script.get_key) {

@@ -24,10 +24,7 @@ int ShowInstallation(const HostOptions& options, const std::filesystem::path& wo
     }
     const bool json = options.run.show == ShowMode::kJson;
     if (!gathering.found) {
-        errors << "kelconf: " << gathering.error << '\n';
-        if (gathering.launcher_missing) {
-            errors << LauncherSearchNote(gathering.report) << '\n';
-        }
+        errors << MissingInstallationLines(gathering);
         if (json) {
             out << ShowErrorJson(gathering.report, gathering.error);
         }

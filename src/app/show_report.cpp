@@ -89,25 +89,39 @@ void ShowSettings(const InstallationState& state, ShowReport& report) {
 ShowGathering GatherShowReport(const HostOptions& options, DosView& view) {
     const KeptFolderListings kept(view);
     const InstallationLoad load = LoadInstallation(view);
-    ShowGathering gathering;
     if (!Found(load)) {
-        gathering.report = ShowSearch(options, view);
-        gathering.message = LoadMessageText(load.message);
-        gathering.error = MessageText(load.message, " ");
-        if (!gathering.error.empty()) {
-            gathering.error.pop_back();  // the last line's blank
-        }
-        gathering.failure = load.failure;
-        // Only a launcher that was found has its path kept.
-        gathering.launcher_missing =
-            !load.message.empty() &&
-            FileOf(load.state, InstallationFileKind::kLauncher).dos_path.empty();
-        return gathering;
+        return GatherMissingInstallation(options, view, load);
     }
+    ShowGathering gathering;
     gathering.found = true;
     gathering.report = ShowLoadedInstallation(options, view, load.state);
     gathering.report.problems = FindProblems(view, load.state);
     return gathering;
+}
+
+ShowGathering GatherMissingInstallation(const HostOptions& options, const DosView& view,
+                                        const InstallationLoad& load) {
+    ShowGathering gathering;
+    gathering.report = ShowSearch(options, view);
+    gathering.message = LoadMessageText(load.message);
+    gathering.error = MessageText(load.message, " ");
+    if (!gathering.error.empty()) {
+        gathering.error.pop_back();  // the last line's blank
+    }
+    gathering.failure = load.failure;
+    // Only a launcher that was found has its path kept.
+    gathering.launcher_missing =
+        !load.message.empty() &&
+        FileOf(load.state, InstallationFileKind::kLauncher).dos_path.empty();
+    return gathering;
+}
+
+std::string MissingInstallationLines(const ShowGathering& gathering) {
+    std::string lines = "kelconf: " + gathering.error + "\n";
+    if (gathering.launcher_missing) {
+        lines += LauncherSearchNote(gathering.report) + "\n";
+    }
+    return lines;
 }
 
 std::string LauncherSearchNote(const ShowReport& report) {

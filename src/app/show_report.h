@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/discovery.h"
 #include "app/host_options.h"
 #include "install/installation_state.h"
 #include "install/launcher_image.h"
@@ -75,6 +76,14 @@ ShowReport ShowLoadedInstallation(const HostOptions& options, const DosView& vie
                                   const InstallationState& state);
 // Its settings alone, from the KEL directory on, into a report whose other parts stay.
 void ShowSettings(const InstallationState& state, ShowReport& report);
+
+// What a load that found no usable installation says: its message, and the drives, the
+// PATH and the current directory of the search.
+ShowGathering GatherMissingInstallation(const HostOptions& options, const DosView& view,
+                                        const InstallationLoad& load);
+// Its lines for standard error, each with "kelconf: ": the message as one line, then, when
+// KEL.COM is what is missing, where it was looked for.
+std::string MissingInstallationLines(const ShowGathering& gathering);
 
 // Where KEL.COM was looked for: the current directory, and the PATH with where it came from.
 std::string LauncherSearchNote(const ShowReport& report);

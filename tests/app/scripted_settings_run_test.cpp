@@ -365,10 +365,12 @@ TEST(ScriptedSettingsRun, AReadOnlyLauncherFailsTheSaveWithItsDosNumber) {
     EXPECT_EQ(installation.Tree(), before);
 }
 
-TEST(ScriptedSettingsRun, AMissingInstallationEndsWith1AndTheMessageOfANormalRun) {
+TEST(ScriptedSettingsRun, AMissingInstallationEndsWith1AndTheMessageOfShow) {
     Installation installation;
     fs::remove(installation.drive.Host("C:\\KEL\\KEL.CFG"));
-    const RunResult normal = installation.Run({});
+    const RunResult shown = installation.Run({"--show"});
+    ASSERT_EQ(shown.errors,
+              "kelconf: KEL.CFG not found, must be in the current directory or in C:\\KEL\\\n");
 
     for (const char* option : {"--get", "--set"}) {
         SCOPED_TRACE(option);
@@ -376,7 +378,7 @@ TEST(ScriptedSettingsRun, AMissingInstallationEndsWith1AndTheMessageOfANormalRun
             installation.Run({option, std::string(option) == "--get" ? "editor" : "editor=q"});
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.transcript, "");
-        EXPECT_EQ(run.errors, normal.transcript);
+        EXPECT_EQ(run.errors, shown.errors);
     }
 }
 
