@@ -282,6 +282,19 @@ void ChoosePath(HostOptions& options, const CommandLineChoices& choices,
 
 }  // namespace
 
+std::string PathOriginName(const PathOrigin& origin) {
+    switch (origin.source) {
+        case PathSource::kConfiguration:
+            return origin.line.origin;
+        case PathSource::kOption:
+            return "--path";
+        case PathSource::kEnvironment:
+            return "KELCONF_PATH";
+        default:
+            return {};
+    }
+}
+
 HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
                              const HostEnvironment& environment) {
     const CommandLineChoices choices = ParseCommandLineChoices(arguments);

@@ -17,6 +17,9 @@ struct PathOrigin {
     ConfigLineOrigin line;  // kConfiguration: the last line that set it ("FILE:LINE", text)
 };
 
+// "dosbox.conf:28", "--path" or "KELCONF_PATH"; empty when nothing set the PATH.
+std::string PathOriginName(const PathOrigin& origin);
+
 // What the command line, the environment and the emulator's configuration files say
 // about the DOS view and the run.
 struct HostOptions {

@@ -17,6 +17,7 @@
 #include "app/image_drives.h"
 #include "app/program.h"
 #include "app/run_notes.h"
+#include "app/save_notes.h"
 #include "app/scripted_settings.h"
 #include "app/show_installation.h"
 #include "platform/host/host_terminal.h"
@@ -90,11 +91,18 @@ void WriteRunNotes(const HostOptions& options, const std::vector<std::string>& n
     }
 }
 
-std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
+// The emulator starts from the view as the run found it: a relative PATH entry is read there.
+struct RunSources {
+    const HostOptions& options;
+    const DosView& view_at_start;
+};
+
+std::vector<std::string> NotesOf(ProgramOutcome outcome, const RunSources& sources) {
     if (Failed(outcome.failure)) {
         return {FailureNoteLine(outcome.failure)};
     }
     if (outcome.saved) {
+        AddMoveEdits(outcome.save_notes, sources.options, sources.view_at_start);
         return SaveNoteLines(outcome.save_notes);
     }
     return {};
@@ -108,7 +116,7 @@ struct RunEnd {
     int output_error = 0;  // the transcript could not be written
 };
 
-RunEnd RunDialogue(Console& console, DosView& view) {
+RunEnd RunDialogue(Console& console, DosView& view, const RunSources& sources) {
     RunEnd run;
     try {
         const ProgramOutcome outcome = RunProgram(console, view);
@@ -116,7 +124,7 @@ RunEnd RunDialogue(Console& console, DosView& view) {
             WriteLine(console, RuntimeErrorLine(outcome.failure));
         }
         run.exit_status = outcome.failure.error_number;  // 0 when nothing failed
-        run.notes = NotesOf(outcome);
+        run.notes = NotesOf(outcome, sources);
     } catch (const ProgramEnd& end) {
         run.exit_status = end.exit_status;
         run.terminated = end.terminated;
@@ -179,7 +187,8 @@ int main(int argc, char** argv) {
     Console console;
     console.front_end = chosen.front_end.get();
 
-    RunEnd run = RunDialogue(console, view);
+    const DosView view_at_start = view;
+    RunEnd run = RunDialogue(console, view, {options, view_at_start});
     chosen.front_end->Finish(console);
     if (run.terminated) {
         return run.exit_status;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/host_options.h"
 #include "app/run_notes.h"
 #include "app/saving.h"
 #include "install/installation_state.h"
@@ -7,3 +8,8 @@
 
 // The notes of a save that succeeded, from what saving wrote, erased and left behind.
 SaveNotes NoteSave(const DosView& view, const InstallationState& state, const SaveResult& saved);
+
+// After a move: what still names an old folder where the options say where it came from,
+// the PATH that names KEL.COM's old folder and each CD line that leads to an old folder.
+// The view is the one the run started with, in which a relative PATH entry is read.
+void AddMoveEdits(SaveNotes& notes, const HostOptions& options, const DosView& view_at_start);

@@ -84,6 +84,10 @@ Json ArchiversJson(const ShowReport& report) {
     return archivers;
 }
 
+std::string Dumped(const Json& json) {
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace
 
 std::string ShowReportJson(const ShowReport& report) {
@@ -97,5 +101,16 @@ std::string ShowReportJson(const ShowReport& report) {
     json["colours"] = ColoursJson(report);
     json["display_options"] = DisplayOptionsJson(report.display_options);
     json["archivers"] = ArchiversJson(report);
-    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    json["problems"] = report.problems;
+    return Dumped(json);
+}
+
+std::string ShowErrorJson(const ShowReport& report, const std::string& error) {
+    Json json = Json::object();
+    json["drives"] = DrivesJson(report);
+    json["path"] = report.path;
+    json["path_from"] = report.path_from.empty() ? Json(nullptr) : Json(report.path_from);
+    json["current_directory"] = report.current_directory;
+    json["error"] = error;
+    return Dumped(json);
 }

@@ -106,6 +106,18 @@ void AppendArchivers(std::string& text, const ShowReport& report) {
     }
 }
 
+// Only a report with problems has the section.
+void AppendProblems(std::string& text, const ShowReport& report) {
+    if (report.problems.empty()) {
+        return;
+    }
+    AppendLine(text, "Problems");
+    for (const std::string& problem : report.problems) {
+        text.append(kIndent).append(problem);
+        text += '\n';
+    }
+}
+
 }  // namespace
 
 std::string DescribeTextAttribute(std::uint8_t attribute) {
@@ -128,5 +140,6 @@ std::string ShowReportText(const ShowReport& report) {
     AppendColours(text, report);
     AppendDisplayOptions(text, report.display_options);
     AppendArchivers(text, report);
+    AppendProblems(text, report);
     return text;
 }

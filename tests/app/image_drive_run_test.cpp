@@ -10,6 +10,7 @@
 #include "support/host_skips.h"
 #include "support/image_installation.h"
 #include "support/installation_fixture.h"
+#include "support/kelconf_session.h"
 #include "support/run_kelconf.h"
 
 namespace {
@@ -295,6 +296,31 @@ TEST(ImageDrive, TakesTheImagesThatTheEmulatorConfigurationMounts) {
         scratch.path().string(), "");
     ASSERT_EQ(chosen.exit_status, 0) << chosen.errors;
     EXPECT_EQ(nlohmann::json::parse(chosen.transcript)["drives"][0]["file_system"], "FAT12");
+}
+
+// The folder made in the Kel directory dialogue is written at once, and goes again at the
+// end of a run that leaves it empty.
+TEST(ImageDrive, QuitTakesAwayTheEmptyFolderThatTheRunMade) {
+    SKIP_WITHOUT_IMAGE_TOOLS();
+    ScratchFolder scratch;
+    const TestImage image = MakeDemoImage(DemoImage::kFloppy, scratch.path());
+    PutInstallation(image, "\\KEL");
+    std::vector<std::string> arguments = ImageDriveArguments('C', image);
+    arguments.insert(arguments.end(), {"--path", "C:\\KEL"});
+    KelconfSession session(arguments, scratch.path().string());
+
+    session.Type("k\nC:\\NEWDIR\ny\n");
+    ASSERT_TRUE(session.WaitFor("Directory doesn't exist, create (y/n)\ny\n" +
+                                std::string(kMenuTranscript)));
+    EXPECT_TRUE(HasEntry(image, "\\NEWDIR")) << "made at once, while the run goes on";
+    EXPECT_EQ(FsckComplaints(image), "");
+    session.Type("q\n");
+    session.CloseInput();
+
+    EXPECT_EQ(session.WaitForExit(), 0) << session.errors();
+    EXPECT_FALSE(HasEntry(image, "\\NEWDIR"));
+    EXPECT_EQ(TakeInstallation(image, "\\KEL"), DemoInstallationBytes());
+    EXPECT_EQ(FsckComplaints(image), "");
 }
 
 // DOS itself reads what kelconf saved and moved: DOSBox mounts the image with IMGMOUNT and
