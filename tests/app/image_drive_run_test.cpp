@@ -187,6 +187,15 @@ TEST(ImageDrive, ShowReportsTheImageItsPartitionAndFileSystem) {
     EXPECT_NE(text.transcript.find("  MAIN.KEL: C:\\KEL\\MAIN.KEL (" +
                                    Hosted(hard_disk, "\\KEL\\MAIN.KEL") + ")\n"),
               std::string::npos);
+
+    const RunResult listed =
+        RunKelconfWith({"--show=json", "--path", "C:\\KEL"}, scratch.path().string(), "",
+                       {"KELCONF_DRIVES=C=" + ProgramHostPath(hard_disk.path)});
+    ASSERT_EQ(listed.exit_status, 0) << listed.errors;
+    nlohmann::json from_environment = hard_disk_drive;
+    from_environment["from"] = "KELCONF_DRIVES";
+    EXPECT_EQ(nlohmann::json::parse(listed.transcript)["drives"],
+              nlohmann::json::array({from_environment}));
 }
 
 // A file that is no image kelconf can read, or a partition that is none, is the option's
