@@ -95,6 +95,33 @@ paired folders "$slow_pairs" "<$scratch/save" "@$large/WORK" "$kelconf" --drive 
 paired configuration "$slow_pairs" "@$scratch" "$kelconf" --show --dosbox-conf "$scratch/path.conf" \
     --- "@$scratch" "$kelconf" --show --dosbox-conf "$scratch/variables.conf"
 
+# --- Disk images: the demo installation, all its folders, put with mtools into a 64 MiB
+# FAT16 image with an MBR and into a sparse 2 GiB FAT32 image; each save there against the
+# same save on the folder drive. Left out, saying so, where the tools are missing.
+export PATH="$PATH:/usr/sbin:/sbin" MTOOLS_SKIP_CHECK=1
+images=true
+for tool in mkfs.fat sfdisk mcopy; do
+    command -v "$tool" >/dev/null || images=false
+done
+if [ "$images" = true ]; then
+    fat16="$scratch/hd16.img"
+    truncate -s 64M "$fat16"
+    printf 'label: dos\nstart=2048, type=6\n' | sfdisk -q "$fat16"
+    mkfs.fat -F 16 --offset 2048 "$fat16" $((64 * 1024 - 1024)) >/dev/null
+    mcopy -s -i "$fat16@@1048576" "$demo"/* ::/
+    fat32="$scratch/large32.img"
+    truncate -s 2G "$fat32"
+    mkfs.fat -F 32 -s 8 "$fat32" >/dev/null
+    mcopy -s -i "$fat32" "$demo"/* ::/
+    paired image "$pairs" "<$scratch/save" "@$scratch" "$kelconf" --drive "C=$fat16" \
+        --path 'C:\KEL' --- "<$scratch/save" "@$scratch" "$kelconf" --drive "C=$demo" \
+        --path 'C:\KEL'
+    paired large_image "$pairs" "<$scratch/save" "@$scratch" "$kelconf" --drive "C=$fat32" \
+        --path 'C:\KEL' --- "$kelconf" --version
+else
+    echo "The image cases are left out: mkfs.fat, sfdisk or mcopy is missing" >&2
+fi
+
 # --- Memory: the heap's peak (bench/heap_peak.c) and the peak resident set of one run.
 heap_peak_kib() {
     local input=$1 folder=$2
@@ -109,6 +136,10 @@ folders_heap=$(heap_peak_kib "$scratch/save" "$large/WORK" "$kelconf" --drive "C
     --path 'C:\P1;C:\P2;C:\P3;C:\KEL')
 version_heap=$(heap_peak_kib /dev/null "$scratch" "$kelconf" --version)
 big_heap=$(heap_peak_kib "$scratch/save" "$big_image/KEL" "$kelconf" --drive "C=$big_image")
+if [ "$images" = true ]; then
+    large_image_heap=$(heap_peak_kib "$scratch/save" "$scratch" "$kelconf" --drive "C=$fat32" \
+        --path 'C:\KEL')
+fi
 paired big_image "$pairs" "<$scratch/save" "@$big_image/KEL" "$kelconf" --drive "C=$big_image" \
     --- "$kelconf" --version
 
@@ -129,6 +160,9 @@ row show "--show, demo installation" 1.3
 row version "--version, against an empty C program" 1.3
 row folders "save, 5 folders of $entries entries" 2
 row configuration "--show, $lines PATH lines against variables" 2
+if [ "$images" = true ]; then
+    row image "start to save, 64 MiB FAT16 image / folder" 2
+fi
 echo
 echo "Memory (heap: the peak of what malloc holds; resident: the peak resident set)"
 folders_beyond=$((folders_heap - demo_heap))
@@ -140,3 +174,10 @@ printf '%-62s %7s KiB  %s\n' "resident, save of a 1 MiB MAIN.KEL beyond --versio
 printf '%-62s %7s KiB\n' "heap, save of a 1 MiB MAIN.KEL beyond --version" \
     "$((big_heap - version_heap))"
 printf '%-62s %7s KiB\n' "heap of the demo's save; of --version" "$demo_heap; $version_heap"
+if [ "$images" = true ]; then
+    large_resident=$(($(field large_image a_kib | cut -d. -f1) - $(field large_image b_kib | cut -d. -f1)))
+    printf '%-62s %7s KiB  %s\n' "resident, save into a 2 GiB FAT32 image beyond --version" \
+        "$large_resident" "<= 1024 $(verdict "$large_resident" 1024)"
+    printf '%-62s %7s KiB\n' "heap, save into a 2 GiB FAT32 image beyond --version" \
+        "$((large_image_heap - version_heap))"
+fi

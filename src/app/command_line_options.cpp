@@ -121,6 +121,9 @@ bool TakeOption(CommandLineChoices& choices, const GivenOption& given) {
         case Option::kDrive:
             choices.drive_mappings.push_back(given.value);
             break;
+        case Option::kPartition:
+            choices.partition_choices.push_back(given.value);
+            break;
         case Option::kPath:
             choices.path_given = true;
             choices.path = given.value;
@@ -228,10 +231,15 @@ const std::vector<OptionRow>& OptionTable() {
             "directory)",
             "--emulator-dir needs a folder"),
         Repeatable(Row(Option::kDrive, "drive", OptionValue::kRequired, "L=DIR",
-                       "DOS drive L is the host folder DIR; also L:=DIR\n"
-                       "(repeatable); adds to or replaces the drives of the\n"
-                       "configuration files",
+                       "DOS drive L is the host folder DIR, or the FAT disk\n"
+                       "image file DIR; also L:=DIR (repeatable); adds to or\n"
+                       "replaces the drives of the configuration files",
                        "--drive needs L=DIR")),
+        Repeatable(Row(Option::kPartition, "partition", OptionValue::kRequired, "L=N",
+                       "drive L is partition N of its disk image: 0 to 3 the\n"
+                       "primary entries, 4 on the logical ones (default: the\n"
+                       "first FAT partition); also L:=N (repeatable)",
+                       "--partition needs L=N")),
         Row(Option::kPath, "path", OptionValue::kRequired, "LIST",
             "the DOS PATH, directories separated by ';'", "--path needs a list of DOS directories"),
         Row(Option::kShow, "show", OptionValue::kOptional, "json",

@@ -38,7 +38,8 @@ bool IsScripted(const RunChoices& run);
 
 // The command line taken apart, before any file or folder is looked at.
 struct CommandLineChoices {
-    std::vector<std::string> drive_mappings;  // the --drive values, in order
+    std::vector<std::string> drive_mappings;     // the --drive values, in order
+    std::vector<std::string> partition_choices;  // the --partition values, in order
     bool path_given = false;
     std::string path;                              // --path as given, UTF-8
     std::vector<std::string> configuration_files;  // --dosbox-conf, in order
@@ -51,6 +52,7 @@ enum class Option {
     kDosboxConf,
     kEmulatorDir,
     kDrive,
+    kPartition,
     kPath,
     kShow,
     kGet,

@@ -38,16 +38,21 @@ struct EmulatorConfig {
     std::vector<DirectoryChange> directory_changes;  // in the order run
     std::vector<std::string> warnings;               // "FILE:LINE: text", for standard error
     std::vector<std::string> notes;                  // what was assumed, unless quiet
+    // A --partition that names no FAT partition of the image mounted: the options are wrong.
+    std::string usage_error;
+    // "FILE:LINE: text": a disk image mounted that cannot be used now stops the run.
+    std::string image_refusal;
 };
 
-// The host around the reader: the home folders for ~ and ~user, and the folder that the
+// The host around the reader: the home folders for ~ and ~user, the folder that the
 // emulator starts in, from which relative MOUNT folders and the automount's drives/ are
-// taken.
+// taken, and the partitions that the options choose for image drives.
 struct ConfigHost {
     std::string home;         // empty: ~ stays as written
     HomeOfUser home_of_user;  // empty: no such user
     std::filesystem::path emulator_folder;
-    bool emulator_folder_given = false;  // by --emulator-dir, else the working directory
+    bool emulator_folder_given = false;   // by --emulator-dir, else the working directory
+    std::map<char, int> partitions = {};  // --partition, by drive letter: wins over partidx
 };
 
 // One configuration file: name as the user knows it, for "FILE:LINE"; its folder, from which

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/home_folder.h"
+#include "app/image_drives.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
 #include "platform/host/host_files.h"
@@ -175,6 +176,99 @@ fs::path AutomountFolder(const fs::path& drives, char letter) {
     return IsFolder(lower) ? lower : drives / std::string(1, UpperCaseLetter(letter));
 }
 
+bool IsRegularFile(const std::string& file) {
+    std::error_code error;
+    return fs::is_regular_file(HostPathOfText(file), error);
+}
+
+// "2": the BIOS number of a hard disk or floppy that the emulator boots from.
+bool IsDriveNumber(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// CD images hold ISO 9660, never a FAT file system.
+bool IsCdImage(const std::string& written) {
+    const std::string extension = LowerCaseAscii(HostPathText(HostPathOfText(written).extension()));
+    for (const char* cd : {".iso", ".cue", ".ccd", ".chd", ".mds", ".mdf", ".nrg", ".toc"}) {
+        if (extension == cd) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The value of a switch taken with its value ("-fs fat"), in lower case; empty without it.
+std::string SwitchValue(const MountArguments& mount, std::string_view name) {
+    for (const std::string& given : mount.switches) {
+        if (given.size() > name.size() && given.starts_with(name) && given[name.size()] == ' ') {
+            return LowerCaseAscii(given.substr(name.size() + 1));
+        }
+    }
+    return {};
+}
+
+// -o partidx=N; the first FAT partition without it.
+int PartitionIndexOf(const MountArguments& mount) {
+    const std::string options = SwitchValue(mount, "-o");
+    const std::size_t at = options.find("partidx=");
+    if (at == std::string::npos) {
+        return kFirstFatPartition;
+    }
+    const std::string digits = options.substr(at + 8, options.find(',', at) - at - 8);
+    return IsDriveNumber(digits) && digits.size() <= 3 ? std::stoi(digits) : kFirstFatPartition;
+}
+
+// Why an IMGMOUNT maps no drive that kelconf reads; empty when it may.
+std::string ImageMountSkipped(ConfigRun& run, const MountArguments& mount, char letter) {
+    const std::string drive = std::string{letter, ':'};
+    if (mount.type == "iso" || mount.type == "cdrom") {
+        return "IMGMOUNT -t " + mount.type + " is skipped: drive " + drive +
+               " is a CD-ROM, which holds no FAT file system";
+    }
+    const std::string file_system = SwitchValue(mount, "-fs");
+    if (!file_system.empty() && file_system != "fat") {
+        return "IMGMOUNT -fs " + file_system + " is skipped: drive " + drive +
+               " then holds no FAT file system that DOS reads";
+    }
+    if (MappedDriveOf(run.config.view, letter) != nullptr) {
+        return "IMGMOUNT is skipped: drive " + drive + " is mounted already";
+    }
+    if (const std::string wrong = WrongFolder(mount.places[1]); !wrong.empty()) {
+        return "IMGMOUNT is skipped: the image of drive " + drive + " " + wrong;
+    }
+    if (IsCdImage(mount.places[1])) {
+        return "IMGMOUNT is skipped: drive " + drive + " is a CD image, " + mount.places[1];
+    }
+    return {};
+}
+
+// A --partition that the image lacks is the options' fault; an image that is none is
+// skipped, as the emulator skips it; one that cannot be used now stops the run.
+void MountImageFile(ConfigRun& run, const ShellLine& line, const char* command, char letter,
+                    const std::string& file, bool read_only, int partition) {
+    DriveMapping mapping{letter, {}, read_only, OriginOf(line)};
+    mapping.image = file;
+    const ImageDriveOpening opening =
+        OpenDriveImage(mapping, PartitionFor(run.host.partitions, letter, partition));
+    for (const std::string* said : {&opening.note, &opening.warning}) {
+        if (!said->empty()) {
+            Warn(run, line, *said);
+        }
+    }
+    if (opening.partition_refused && run.host.partitions.contains(letter)) {
+        run.config.usage_error = "--partition: " + opening.message;
+    } else if (opening.not_usable) {
+        Warn(run, line, std::string(command) + " is skipped: " + opening.message);
+    } else if (!opening.mapped) {
+        if (run.config.image_refusal.empty()) {
+            run.config.image_refusal = OriginOf(line) + ": " + opening.message;
+        }
+    } else {
+        Mount(run, mapping);
+    }
+}
+
 }  // namespace
 
 MountArguments ParseMountArguments(std::string_view rest,
@@ -260,6 +354,10 @@ void RunMount(ConfigRun& run, const ShellLine& line, std::string_view rest) {
         return;
     }
     const std::string folder = HostFolderOf(run, line, mount, written);
+    if (IsRegularFile(folder)) {
+        MountImageFile(run, line, "MOUNT", letter, folder, mount.read_only, kFirstFatPartition);
+        return;
+    }
     if (!IsFolder(HostPathOfText(folder))) {
         SkipMissingFolder(run, line, mount, written, drive, folder);
         return;
@@ -268,10 +366,49 @@ void RunMount(ConfigRun& run, const ShellLine& line, std::string_view rest) {
     Mount(run, {letter, folder, read_only, OriginOf(line)});
 }
 
-void RunImageMount(ConfigRun& run, const ShellLine& line, std::string_view /*rest*/) {
-    if (!RefusedInSecureMode(run, line, "IMGMOUNT")) {
-        Warn(run, line, "IMGMOUNT is skipped: a disk image is no folder");
+void RunImageMount(ConfigRun& run, const ShellLine& line, std::string_view rest) {
+    const MountArguments mount =
+        ParseMountArguments(rest, {"-t", "-fs", "-size", "-o", "-ide", "-label"});
+    if (mount.places.empty() || RefusedInSecureMode(run, line, "IMGMOUNT")) {
+        return;  // without arguments, IMGMOUNT shows its usage
     }
+    if (IsDriveNumber(mount.places[0])) {
+        Warn(run, line,
+             "IMGMOUNT " + mount.places[0] +
+                 " is skipped: a drive number mounts a disk to boot from, not a DOS drive");
+        return;
+    }
+    const char letter = DriveLetterOf(mount.places[0]);
+    if (letter == 0) {
+        Warn(run, line, "IMGMOUNT is skipped: '" + mount.places[0] + "' is no drive letter");
+        return;
+    }
+    if (mount.unmount) {
+        Unmount(run, letter);
+        return;
+    }
+    if (mount.places.size() < 2) {
+        return;
+    }
+    const std::string skipped = ImageMountSkipped(run, mount, letter);
+    if (!skipped.empty()) {
+        Warn(run, line, skipped);
+        return;
+    }
+    if (mount.places.size() > 2) {
+        Warn(run, line,
+             "IMGMOUNT gives drive " + std::string{letter, ':'} + " " +
+                 std::to_string(mount.places.size() - 1) +
+                 " images to swap: kelconf reads only the first, " + mount.places[1]);
+    }
+    const std::string file = HostFolderOf(run, line, mount, mount.places[1]);
+    if (!IsRegularFile(file)) {
+        Warn(run, line,
+             "IMGMOUNT is skipped: the image of drive " + std::string{letter, ':'} +
+                 " is no file: " + file);
+        return;
+    }
+    MountImageFile(run, line, "IMGMOUNT", letter, file, mount.read_only, PartitionIndexOf(mount));
 }
 
 void MountAutomountFolders(ConfigRun& run) {

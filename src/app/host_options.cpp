@@ -1,12 +1,14 @@
 #include "app/host_options.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 #include <system_error>
 
 #include "app/home_folder.h"
 #include "app/host_options_configuration.h"
 #include "app/host_options_usage.h"
+#include "app/image_drives.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
@@ -51,10 +53,55 @@ std::string ExistingFolder(const std::string& written, const HostEnvironment& en
     return {};
 }
 
-// "L=DIR" or "L:=DIR": a drive letter, either case, and an existing host folder. A letter
-// that letters already holds is given twice.
+// A regular file, ~ expanded and a relative one taken from the working directory, in the
+// host's canonical form; empty when it is none.
+std::string ExistingFile(const std::string& written, const HostEnvironment& environment) {
+    fs::path file = HostPathOfText(written);
+    if (file.is_relative()) {
+        file = environment.working_directory / file;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        return {};
+    }
+    return HostPathText(fs::canonical(file, error));
+}
+
+void TakeImageNotes(HostOptions& options, const ImageDriveOpening& opening) {
+    for (const std::string* said : {&opening.note, &opening.warning}) {
+        if (!said->empty()) {
+            options.warnings.push_back(*said);
+        }
+    }
+}
+
+// A disk image that kelconf cannot read is the option's fault, and a partition that it
+// lacks that of --partition when that chose it; one that cannot be used now stops the run.
+std::string AddImageDrive(HostOptions& options, DriveMapping mapping,
+                          const std::map<char, int>& partitions) {
+    const int partition = PartitionFor(partitions, mapping.letter, kFirstFatPartition);
+    const ImageDriveOpening opening = OpenDriveImage(mapping, partition);
+    TakeImageNotes(options, opening);
+    if (opening.partition_refused && partitions.contains(mapping.letter)) {
+        options.usage_error = "--partition: " + opening.message;
+        return {};
+    }
+    if (opening.not_usable) {
+        return opening.message;
+    }
+    if (!opening.mapped) {
+        options.image_refusal = opening.message;
+        return {};
+    }
+    PutDrive(options, mapping);
+    return {};
+}
+
+// "L=DIR" or "L:=DIR": a drive letter, either case, and an existing host folder or disk
+// image file. A letter that letters already holds is given twice.
 std::string AddDrive(HostOptions& options, std::string_view mapping, const std::string& from,
-                     std::string& letters, const HostEnvironment& environment) {
+                     std::string& letters, const HostEnvironment& environment,
+                     const std::map<char, int>& partitions) {
     const std::size_t equals = mapping.size() > 2 && mapping[1] == ':' ? 2 : 1;
     if (mapping.size() <= equals + 1 || mapping[equals] != '=' || !IsAsciiLetter(mapping[0])) {
         return "a drive is mapped as L=DIR or L:=DIR, with a letter A to Z: '" +
@@ -67,6 +114,11 @@ std::string AddDrive(HostOptions& options, std::string_view mapping, const std::
     letters += letter;
     const std::string written = ExpandHomeFolder(std::string(mapping.substr(equals + 1)),
                                                  HomeOf(environment), HomeFolderOfUser);
+    if (const std::string image = ExistingFile(written, environment); !image.empty()) {
+        DriveMapping drive{letter, {}, false, from};
+        drive.image = image;
+        return AddImageDrive(options, drive, partitions);
+    }
     std::string problem;
     const std::string folder = ExistingFolder(written, environment, problem);
     if (folder.empty()) {
@@ -77,28 +129,37 @@ std::string AddDrive(HostOptions& options, std::string_view mapping, const std::
 }
 
 std::string AddDriveOptions(HostOptions& options, const std::vector<std::string>& mappings,
-                            const HostEnvironment& environment) {
+                            const HostEnvironment& environment,
+                            const std::map<char, int>& partitions) {
     std::string letters;
     for (const std::string& mapping : mappings) {
-        const std::string error = AddDrive(options, mapping, "--drive", letters, environment);
+        const std::string error =
+            AddDrive(options, mapping, "--drive", letters, environment, partitions);
         if (!error.empty()) {
             return "--drive: " + error;
+        }
+        if (!options.usage_error.empty()) {
+            return options.usage_error;
         }
     }
     return {};
 }
 
 std::string AddDriveList(HostOptions& options, std::string_view list,
-                         const HostEnvironment& environment) {
+                         const HostEnvironment& environment,
+                         const std::map<char, int>& partitions) {
     std::string letters;
     while (!list.empty()) {
         const std::size_t end = list.find(';');
         const std::string_view mapping = list.substr(0, end);
         if (!mapping.empty()) {
             const std::string error =
-                AddDrive(options, mapping, "KELCONF_DRIVES", letters, environment);
+                AddDrive(options, mapping, "KELCONF_DRIVES", letters, environment, partitions);
             if (!error.empty()) {
                 return "KELCONF_DRIVES: " + error;
+            }
+            if (!options.usage_error.empty()) {
+                return options.usage_error;
             }
         }
         list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
@@ -108,8 +169,10 @@ std::string AddDriveList(HostOptions& options, std::string_view list,
 
 // The folder that the emulator starts in: --emulator-dir, else the working directory.
 ConfigHost HostForConfig(HostOptions& options, const CommandLineChoices& choices,
-                         const HostEnvironment& environment) {
+                         const HostEnvironment& environment,
+                         const std::map<char, int>& partitions) {
     ConfigHost host{HomeOf(environment), HomeFolderOfUser, environment.working_directory, false};
+    host.partitions = partitions;
     if (choices.emulator_folder.empty()) {
         return host;
     }
@@ -136,6 +199,8 @@ void TakeConfig(HostOptions& options, const EmulatorConfig& config) {
     options.directory_changes = config.directory_changes;
     options.warnings.insert(options.warnings.end(), config.warnings.begin(), config.warnings.end());
     options.notes.insert(options.notes.end(), config.notes.begin(), config.notes.end());
+    options.usage_error = config.usage_error;
+    options.image_refusal = config.image_refusal;
 }
 
 // The --dosbox-conf files as one set, as the emulator stacks them.
@@ -155,8 +220,8 @@ bool ReadNamedConfigs(HostOptions& options, const CommandLineChoices& choices,
 }
 
 void MapDrives(HostOptions& options, const CommandLineChoices& choices, EmulatorConfig& config,
-               const HostEnvironment& environment) {
-    const ConfigHost host = HostForConfig(options, choices, environment);
+               const HostEnvironment& environment, const std::map<char, int>& partitions) {
+    const ConfigHost host = HostForConfig(options, choices, environment, partitions);
     std::vector<ConfigFileText> files;
     if (!options.usage_error.empty() || !ReadNamedConfigs(options, choices, files, environment)) {
         return;
@@ -165,15 +230,38 @@ void MapDrives(HostOptions& options, const CommandLineChoices& choices, Emulator
     if (!files.empty()) {
         config = RunEmulatorConfig(files, host);
     } else if (!options_map && environment.drives_variable != nullptr) {
-        options.usage_error = AddDriveList(options, environment.drives_variable, environment);
+        options.usage_error =
+            AddDriveList(options, environment.drives_variable, environment, partitions);
     }
     if (!options_map && options.usage_error.empty() && options.drives.empty()) {
         SearchDefaultPlaces(options, config, environment, host);
     }
     if (options.usage_error.empty()) {
         TakeConfig(options, config);
-        options.usage_error = AddDriveOptions(options, choices.drive_mappings, environment);
     }
+    if (options.usage_error.empty()) {
+        options.usage_error =
+            AddDriveOptions(options, choices.drive_mappings, environment, partitions);
+    }
+}
+
+// Each --partition names a drive that is a disk image; each image drive was opened with it.
+std::string CheckPartitionChoices(const HostOptions& options,
+                                  const std::map<char, int>& partitions) {
+    for (const auto& choice : partitions) {
+        const char letter = choice.first;
+        const auto drive =
+            std::find_if(options.drives.begin(), options.drives.end(),
+                         [&](const DriveMapping& mapped) { return mapped.letter == letter; });
+        const std::string name = std::string("--partition: drive ") + letter + ": ";
+        if (drive == options.drives.end()) {
+            return name + "is not mapped";
+        }
+        if (drive->image.empty()) {
+            return name + "is the folder " + drive->folder + ", which has no partitions";
+        }
+    }
+    return {};
 }
 
 // --path, else the PATH that the configuration files set, else KELCONF_PATH; host text
@@ -194,6 +282,19 @@ void ChoosePath(HostOptions& options, const CommandLineChoices& choices,
 
 }  // namespace
 
+std::string PathOriginName(const PathOrigin& origin) {
+    switch (origin.source) {
+        case PathSource::kConfiguration:
+            return origin.line.origin;
+        case PathSource::kOption:
+            return "--path";
+        case PathSource::kEnvironment:
+            return "KELCONF_PATH";
+        default:
+            return {};
+    }
+}
+
 HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
                              const HostEnvironment& environment) {
     const CommandLineChoices choices = ParseCommandLineChoices(arguments);
@@ -203,9 +304,17 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
     if (options.run.show_help || options.run.show_version || !options.usage_error.empty()) {
         return options;
     }
-    EmulatorConfig config;
-    MapDrives(options, choices, config, environment);
+    std::map<char, int> partitions;
+    options.usage_error = ParsePartitionChoices(choices.partition_choices, partitions);
     if (!options.usage_error.empty()) {
+        return options;
+    }
+    EmulatorConfig config;
+    MapDrives(options, choices, config, environment, partitions);
+    if (options.usage_error.empty() && options.image_refusal.empty()) {
+        options.usage_error = CheckPartitionChoices(options, partitions);
+    }
+    if (!options.usage_error.empty() || !options.image_refusal.empty()) {
         return options;
     }
     if (options.drives.empty()) {

@@ -17,6 +17,9 @@ struct PathOrigin {
     ConfigLineOrigin line;  // kConfiguration: the last line that set it ("FILE:LINE", text)
 };
 
+// "dosbox.conf:28", "--path" or "KELCONF_PATH"; empty when nothing set the PATH.
+std::string PathOriginName(const PathOrigin& origin);
+
 // What the command line, the environment and the emulator's configuration files say
 // about the DOS view and the run.
 struct HostOptions {
@@ -35,6 +38,9 @@ struct HostOptions {
     std::vector<std::string> notes;  // what was found or assumed, for standard error unless quiet
     RunChoices run;                  // as the command line gives them
     std::string usage_error;         // non-empty: the options are wrong, and why
+    // Non-empty: a drive's disk image cannot be used now, and why; the run stops with
+    // kImageRefusedStatus.
+    std::string image_refusal;
 };
 
 // The environment of the run; a null variable is unset.

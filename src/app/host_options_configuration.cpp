@@ -73,7 +73,10 @@ void SearchDefaultPlaces(HostOptions& options, EmulatorConfig& config,
             continue;
         }
         EmulatorConfig found = RunEmulatorConfig({read.file}, host);
-        if (!MountedDrives(found).empty()) {
+        // An image mounted there that cannot be used now, or lacks the partition that
+        // --partition names, stops the run as it would have with the file named.
+        const bool stops = !found.image_refusal.empty() || !found.usage_error.empty();
+        if (!MountedDrives(found).empty() || stops) {
             config = std::move(found);
             options.configuration_files.push_back(file);
             options.notes.push_back("using the emulator configuration " + file);

@@ -14,6 +14,7 @@
 #include "app/checked_output.h"
 #include "app/dos_view_setup.h"
 #include "app/host_options.h"
+#include "app/image_drives.h"
 #include "app/program.h"
 #include "app/quoted_text.h"
 #include "app/run_notes.h"
@@ -101,7 +102,13 @@ void WriteRunNotes(const HostOptions& options, const std::vector<std::string>& n
     }
 }
 
-std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
+// The emulator starts from the view as the run found it: a relative PATH entry is read there.
+struct RunSources {
+    const HostOptions& options;
+    const DosView& view_at_start;
+};
+
+std::vector<std::string> NotesOf(ProgramOutcome outcome, const RunSources& sources) {
     if (Failed(outcome.failure)) {
         std::vector<std::string> lines = {FailureNoteLine(outcome.failure)};
         if (outcome.put_back || outcome.journal_kept) {
@@ -110,6 +117,7 @@ std::vector<std::string> NotesOf(const ProgramOutcome& outcome) {
         return lines;
     }
     if (outcome.saved) {
+        AddMoveEdits(outcome.save_notes, sources.options, sources.view_at_start);
         return SaveNoteLines(outcome.save_notes);
     }
     return {};
@@ -123,7 +131,7 @@ struct RunEnd {
     int output_error = 0;  // the transcript could not be written
 };
 
-RunEnd RunDialogue(Console& console, DosView& view) {
+RunEnd RunDialogue(Console& console, DosView& view, const RunSources& sources) {
     RunEnd run;
     try {
         const ProgramOutcome outcome = RunProgram(console, view);
@@ -131,7 +139,7 @@ RunEnd RunDialogue(Console& console, DosView& view) {
             WriteLine(console, RuntimeErrorLine(outcome.failure));
         }
         run.exit_status = outcome.failure.error_number;  // 0 when nothing failed
-        run.notes = NotesOf(outcome);
+        run.notes = NotesOf(outcome, sources);
     } catch (const ProgramEnd& end) {
         run.exit_status = end.exit_status;
         run.terminated = end.terminated;
@@ -168,6 +176,10 @@ int main(int argc, char** argv) {
         WriteErrorLine("Try 'kelconf --help' for more information.");
         return kUsageErrorStatus;
     }
+    if (!options.image_refusal.empty()) {
+        std::fprintf(stderr, "kelconf: %s\n", options.image_refusal.c_str());
+        return kImageRefusedStatus;
+    }
     if (options.run.show != ShowMode::kNone) {
         std::ostringstream report;
         std::ostringstream errors;
@@ -190,7 +202,8 @@ int main(int argc, char** argv) {
     Console console;
     console.front_end = chosen.front_end.get();
 
-    RunEnd run = RunDialogue(console, view);
+    const DosView view_at_start = view;
+    RunEnd run = RunDialogue(console, view, {options, view_at_start});
     chosen.front_end->Finish(console);
     if (run.terminated) {
         return run.exit_status;

@@ -1,9 +1,13 @@
 #include "app/program.h"
 
+#include <string>
+#include <vector>
+
 #include "app/discovery.h"
 #include "app/main_menu.h"
 #include "app/save_notes.h"
 #include "app/saving.h"
+#include "platform/screen/program_end.h"
 
 namespace {
 
@@ -13,10 +17,17 @@ ProgramOutcome Ended(const IoFailure& failure) {
     return outcome;
 }
 
-}  // namespace
+// A folder made in the data directory dialogue stays only while it holds something, such
+// as the files that a save wrote into it; the last made goes first, so that a folder made
+// inside another one lets that one go too.
+void RemoveEmptyFoldersMade(DosView& view, const InstallationState& state) {
+    const std::vector<std::string>& made = state.made_directories;
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+        RemoveEmptyDirectory(view, *folder);  // one that holds anything is refused, and stays
+    }
+}
 
-ProgramOutcome RunProgram(Console& console, DosView& view) {
-    InstallationState state;
+ProgramOutcome RunMenuAndSave(Console& console, DosView& view, InstallationState& state) {
     const Discovery discovery = DiscoverInstallation(console, view, state);
     if (discovery.outcome == DiscoveryOutcome::kStop) {
         return Ended(discovery.failure);
@@ -41,4 +52,18 @@ ProgramOutcome RunProgram(Console& console, DosView& view) {
         notice = saved.refusal;
     }
     return {};
+}
+
+}  // namespace
+
+ProgramOutcome RunProgram(Console& console, DosView& view) {
+    InstallationState state;
+    try {
+        const ProgramOutcome outcome = RunMenuAndSave(console, view, state);
+        RemoveEmptyFoldersMade(view, state);
+        return outcome;
+    } catch (const ProgramEnd&) {  // the break key, the end of input or a signal
+        RemoveEmptyFoldersMade(view, state);
+        throw;
+    }
 }

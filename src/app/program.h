@@ -16,5 +16,6 @@ struct ProgramOutcome {
 };
 
 // Discovery, the title, the main menu, and saving. The break key and the end of
-// input leave through ProgramEnd.
+// input leave through ProgramEnd. However it ends, the folders that the run made and
+// that still hold nothing are taken away again.
 ProgramOutcome RunProgram(Console& console, DosView& view);

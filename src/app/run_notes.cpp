@@ -130,6 +130,17 @@ void AddKeptLines(std::vector<std::string>& lines, const SaveNotes& notes) {
     }
 }
 
+// "dosbox.conf:28 sets PATH to C:\UTILS;C:\KEL: change C:\KEL to C:\APPS\KEL".
+std::string MoveEditLine(const MoveEdit& edit, const std::string& new_directory) {
+    const std::string to = WithoutTrailingBackslash(Cp437ToUtf8(new_directory));
+    if (edit.kind == MoveEditKind::kPath) {
+        return kPrefix + edit.origin + " sets PATH to " + edit.text + ": change " +
+               edit.old_directory + " to " + to;
+    }
+    return kPrefix + edit.origin + " " + edit.text + " leads to " + edit.old_directory +
+           ": change it to lead to " + to;
+}
+
 }  // namespace
 
 std::vector<std::string> SaveNoteLines(const SaveNotes& notes) {
@@ -141,14 +152,24 @@ std::vector<std::string> SaveNoteLines(const SaveNotes& notes) {
         lines.push_back(kPrefix + std::string("KEL now starts from ") +
                         Placed(notes.directory_dos, notes.directory_host) +
                         ", which the DOS PATH (or the emulator's autoexec) must name");
-        lines.push_back(kPrefix + std::string("an emulator that caches folder listings must "
-                                              "rescan them first (in DOSBox: RESCAN)"));
+        for (const MoveEdit& edit : notes.edits) {
+            lines.push_back(MoveEditLine(edit, notes.directory_dos));
+        }
+        if (notes.image.empty()) {
+            lines.push_back(kPrefix + std::string("an emulator that caches folder listings must "
+                                                  "rescan them first (in DOSBox: RESCAN)"));
+        }
     }
     if (LauncherLeftBehind(notes)) {
         const std::string& found = notes.launcher_found.dos_path;
         lines.push_back(kPrefix + std::string("KEL.COM was found in ") +
                         Placed(DosDirectoryOf(found), HostFolderTextOf(notes.launcher_found)) +
                         ", and the copy there still holds the old settings");
+    }
+    if (!notes.image.empty()) {
+        lines.push_back(kPrefix + std::string("an emulator that has ") + notes.image +
+                        " mounted must be restarted, or mount the image again, before DOS sees "
+                        "the change");
     }
     return lines;
 }

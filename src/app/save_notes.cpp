@@ -1,9 +1,89 @@
 #include "app/save_notes.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/cp437.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
 #include "platform/dos/drive_backend.h"
+
+namespace {
+
+constexpr InstallationFileKind kFileKinds[] = {InstallationFileKind::kLauncher,
+                                               InstallationFileKind::kMainImage,
+                                               InstallationFileKind::kCommandFile};
+
+bool Holds(const std::vector<std::string>& list, const std::string& text) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// Where each file was found, when it is another folder than the one written: c:\kel\, \KEL
+// and . can name the very folder that the files came from, and then nothing moved.
+void NoteOldDirectories(SaveNotes& notes, const InstallationState& state) {
+    for (const InstallationFileKind kind : kFileKinds) {
+        const std::string found = DosDirectoryOf(FileOf(state, kind).dos_path);
+        if (found == notes.directory_dos || Holds(notes.old_directories, found)) {
+            continue;
+        }
+        notes.old_directories.push_back(found);
+        if (kind == InstallationFileKind::kLauncher) {
+            notes.old_launcher_directory = found;
+        }
+    }
+    notes.moved = !notes.old_directories.empty();
+}
+
+std::vector<std::string> PathEntries(std::string_view path) {
+    std::vector<std::string> entries;
+    while (!path.empty()) {
+        const std::size_t end = path.find(';');
+        if (end != 0) {
+            entries.emplace_back(path.substr(0, end));
+        }
+        path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+    }
+    return entries;
+}
+
+// The PATH entries that name KEL.COM's old folder, unless one already names the new one.
+void AddPathEdits(SaveNotes& notes, const HostOptions& options, const DosView& view) {
+    const std::string origin = PathOriginName(options.path_origin);
+    if (origin.empty() || notes.old_launcher_directory.empty()) {
+        return;
+    }
+    const std::vector<std::string> entries = PathEntries(options.path_variable);
+    std::vector<std::string> folders;
+    for (const std::string& entry : entries) {
+        folders.push_back(WithTrailingBackslash(ExpandPath(view, entry)));
+    }
+    if (Holds(folders, notes.directory_dos)) {
+        return;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (folders[i] == notes.old_launcher_directory) {
+            notes.edits.push_back({MoveEditKind::kPath, origin, Cp437ToUtf8(options.path_variable),
+                                   Cp437ToUtf8(entries[i])});
+        }
+    }
+}
+
+// Each CD line once, though a batch file that runs twice runs it twice.
+void AddDirectoryChangeEdits(SaveNotes& notes, const HostOptions& options) {
+    std::vector<std::string> noted;
+    for (const DirectoryChange& change : options.directory_changes) {
+        if (Holds(notes.old_directories, WithTrailingBackslash(change.directory)) &&
+            !Holds(noted, change.line.origin)) {
+            noted.push_back(change.line.origin);
+            notes.edits.push_back({MoveEditKind::kDirectoryChange, change.line.origin,
+                                   change.line.text, Cp437ToUtf8(change.directory)});
+        }
+    }
+}
+
+}  // namespace
 
 SaveNotes NoteSave(const DosView& view, const InstallationState& state, const SaveResult& saved) {
     SaveNotes notes;
@@ -12,7 +92,13 @@ SaveNotes NoteSave(const DosView& view, const InstallationState& state, const Sa
     if (!saved.written.empty()) {
         notes.directory_host = HostFolderTextOf(saved.written.front());
     }
-    notes.moved = !state.previous_data_directory.empty();
+    if (!state.previous_data_directory.empty()) {
+        NoteOldDirectories(notes, state);
+    }
+    const DosDrive* drive = MappedDriveOf(view, notes.directory_dos.front());
+    if (drive != nullptr) {
+        notes.image = drive->mapping.image;
+    }
     notes.erased = saved.erased;
     notes.kept = saved.kept;
     notes.attributes_lost = saved.attributes_lost;
@@ -24,6 +110,14 @@ SaveNotes NoteSave(const DosView& view, const InstallationState& state, const Sa
         }
     }
     return notes;
+}
+
+void AddMoveEdits(SaveNotes& notes, const HostOptions& options, const DosView& view_at_start) {
+    if (!notes.moved) {
+        return;
+    }
+    AddPathEdits(notes, options, view_at_start);
+    AddDirectoryChangeEdits(notes, options);
 }
 
 namespace {

@@ -123,6 +123,32 @@ std::optional<InstallationFileKind> KindChanged(const DosView& view, const Insta
     return KindNamed(view, files, dos_path);
 }
 
+const DosDrive* DriveOfPath(const DosView& view, const std::string& path) {
+    return MappedDriveOf(view, SplitDosPath(view, path).drive);
+}
+
+std::string DriveName(const DosDrive* drive) {
+    return drive != nullptr ? std::string{drive->mapping.letter, ':'} : std::string("?:");
+}
+
+bool IsImageDrive(const DosDrive* drive) {
+    return drive != nullptr && !drive->mapping.image.empty();
+}
+
+// A disk image is changed all or none within itself only: a move between an image and any
+// other drive, a folder or another image, is refused before anything is written.
+std::string MoveAcrossImageRefusal(const DosView& view, const InstallationState& state) {
+    const DosDrive* target = DriveOfPath(view, state.data_directory);
+    for (const OldCopy& copy : OldCopiesOf(view, state)) {
+        const DosDrive* old = DriveOfPath(view, copy.dos_path);
+        if (old != target && (IsImageDrive(old) || IsImageDrive(target))) {
+            return "Not saved: a move from " + DriveName(old) + " to " + DriveName(target) +
+                   " is refused, as one of them is a disk image";
+        }
+    }
+    return {};
+}
+
 std::string RefusalOf(const FilesWritten& written) {
     if (written.held_elsewhere) {
         return "Not saved: another kelconf is saving this installation";
@@ -147,6 +173,15 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
         return refused;
     }
 
+    const bool moved = !state.previous_data_directory.empty();
+    if (moved) {
+        SaveResult refused;
+        refused.refusal = MoveAcrossImageRefusal(view, state);
+        if (!refused.refusal.empty()) {
+            return refused;
+        }
+    }
+
     std::vector<FileToWrite> files;
     files.reserve(std::size(kWriteOrder));
     for (const InstallationFileKind kind : kWriteOrder) {
@@ -154,7 +189,6 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     }
     // The old copies go only after all three new files stand, in the same transaction, so
     // that a failure or a crash midway still leaves one whole installation.
-    const bool moved = !state.previous_data_directory.empty();
     FilesWritten written = WriteFilesTogether(view, files, OldCopiesOf(view, state), moved);
     SaveResult result;
     result.failure = written.failure;

@@ -108,19 +108,25 @@ int PrintDryRun(const ShowReport& before, const InstallationState& after, std::o
 }
 
 // A refusal that the state alone shows comes before the folder of a new KEL directory is made.
+// The notes name what still names an old folder, read in the view as the run found it.
 int SaveSettings(DosView& view, const SettingsEdit& edit, const InstallationState& result,
-                 const Notes& notes) {
+                 const HostOptions& options, const DosView& view_at_start, const Notes& notes) {
     if (const std::string refusal = SaveRefusal(result); !refusal.empty()) {
         Error(notes, refusal);
         return kRefused;
     }
-    if (!edit.directory_to_make.empty() && result.data_directory == edit.state.data_directory &&
-        MakeDirectory(view, edit.directory_to_make) != kDosNone) {
+    const bool makes_directory =
+        !edit.directory_to_make.empty() && result.data_directory == edit.state.data_directory;
+    if (makes_directory && MakeDirectory(view, edit.directory_to_make) != kDosNone) {
         Error(notes, edit.directory_origin + ": the directory cannot be made");
         return kRefused;
     }
     view.reads_only = false;
     const SaveResult saved = SaveInstallation(view, result);
+    if (makes_directory && (Failed(saved.failure) || !saved.refusal.empty())) {
+        // Nothing was written into the folder made for the save, so it goes again.
+        RemoveEmptyDirectory(view, edit.directory_to_make);
+    }
     if (Failed(saved.failure)) {
         return FailedWith(notes, saved.failure);
     }
@@ -129,7 +135,9 @@ int SaveSettings(DosView& view, const SettingsEdit& edit, const InstallationStat
         return kRefused;
     }
     if (!notes.quiet) {
-        for (const std::string& line : SaveNoteLines(NoteSave(view, result, saved))) {
+        SaveNotes save_notes = NoteSave(view, result, saved);
+        AddMoveEdits(save_notes, options, view_at_start);
+        for (const std::string& line : SaveNoteLines(save_notes)) {
             notes.errors << line << '\n';
         }
     }
@@ -155,6 +163,7 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
     // Looked at as --show looks: a read-only file is no obstacle until saving finds it.
     DosView view = MakeDosView(options, working_directory);
     view.reads_only = true;
+    const DosView view_at_start = view;  // a new KEL directory is entered to test it
     InstallationState loaded;
     SettingsEdit edit;
     ShowReport before;
@@ -169,7 +178,7 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
             return FailedWith(notes, load.failure);
         }
         if (!Found(load)) {
-            errors << LoadMessageText(load.message);
+            errors << MissingInstallationLines(GatherMissingInstallation(options, view, load));
             return kNotUsable;
         }
         if (script.get_key) {
@@ -199,7 +208,7 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
     if (script.dry_run) {
         return PrintDryRun(before, result.state, out, notes);
     }
-    return SaveSettings(view, edit, result.state, notes);
+    return SaveSettings(view, edit, result.state, options, view_at_start, notes);
 }
 
 bool WritesReport(const ScriptChoices& script) {

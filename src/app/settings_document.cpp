@@ -11,10 +11,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::string_view kHostKeys[] = {"drives", "path", "current_directory", "files"};
+constexpr std::string_view kHostKeys[] = {"drives", "path", "current_directory", "files",
+                                          "problems"};
 constexpr std::string_view kDocumentKeys[] = {
-    "drives", "path",    "current_directory", "files",    "kel_directory",
-    "editor", "colours", "display_options",   "archivers"};
+    "drives", "path",    "current_directory", "files",     "kel_directory",
+    "editor", "colours", "display_options",   "archivers", "problems"};
 constexpr std::string_view kColourItemKeys[] = {"name", "value"};
 // The whole byte first, then the named options in the order in which they are taken.
 constexpr std::string_view kDisplayOptionKeys[] = {"value", "columns", "sort",

@@ -24,7 +24,8 @@ struct DocumentArchiver {
 };
 
 struct SettingsDocument {
-    std::vector<std::string> host_keys;  // drives, path, current_directory, files: passed over
+    // drives, path, current_directory, files and problems: passed over
+    std::vector<std::string> host_keys;
     // kel_directory, editor, the colours in the document's order, then display_options.value
     // before the named display options: the order in which they are taken.
     std::vector<DocumentValue> values;

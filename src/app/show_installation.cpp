@@ -27,11 +27,14 @@ int ShowInstallation(const HostOptions& options, const std::filesystem::path& wo
         errors << RuntimeErrorLine(gathering.failure) << '\n';
         return gathering.failure.error_number;
     }
+    const bool json = options.run.show == ShowMode::kJson;
     if (!gathering.found) {
-        errors << gathering.message;
+        errors << MissingInstallationLines(gathering);
+        if (json) {
+            out << ShowErrorJson(gathering.report, gathering.error);
+        }
         return kInstallationNotUsable;
     }
-    out << (options.run.show == ShowMode::kJson ? ShowReportJson(gathering.report)
-                                                : ShowReportText(gathering.report));
+    out << (json ? ShowReportJson(gathering.report) : ShowReportText(gathering.report));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/discovery.h"
+#include "app/show_problems.h"
 #include "install/setting_words.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos_path.h"
@@ -33,14 +34,29 @@ std::vector<ShownArchiver> ShowArchivers(const InstallationState& state) {
     return archivers;
 }
 
+// What is known before any file is looked for.
+ShowReport ShowSearch(const HostOptions& options, const DosView& view) {
+    ShowReport report;
+    report.drives = options.drives;
+    report.path = Cp437ToUtf8(view.path_variable);
+    report.path_from = PathOriginName(options.path_origin);
+    report.current_directory = Cp437ToUtf8(CurrentDirectory(view));
+    return report;
+}
+
+// The message as a run's transcript shows it, each line ended as given.
+std::string MessageText(const std::vector<std::string>& message, const char* line_end) {
+    std::string text;
+    for (const std::string& line : message) {
+        text += TranscriptText(line) + line_end;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string LoadMessageText(const std::vector<std::string>& message) {
-    std::string text;
-    for (const std::string& line : message) {
-        text += TranscriptText(line) + "\n";
-    }
-    return text;
+    return MessageText(message, "\n");
 }
 
 std::string ShownCommand(const std::string& command_template) {
@@ -49,10 +65,7 @@ std::string ShownCommand(const std::string& command_template) {
 
 ShowReport ShowLoadedInstallation(const HostOptions& options, const DosView& view,
                                   const InstallationState& state) {
-    ShowReport report;
-    report.drives = options.drives;
-    report.path = Cp437ToUtf8(view.path_variable);
-    report.current_directory = Cp437ToUtf8(CurrentDirectory(view));
+    ShowReport report = ShowSearch(options, view);
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         report.files[i] =
             PlaceDosFile(view, FileOf(state, static_cast<InstallationFileKind>(i)).dos_path);
@@ -76,13 +89,48 @@ void ShowSettings(const InstallationState& state, ShowReport& report) {
 ShowGathering GatherShowReport(const HostOptions& options, DosView& view) {
     const KeptFolderListings kept(view);
     const InstallationLoad load = LoadInstallation(view);
-    ShowGathering gathering;
     if (!Found(load)) {
-        gathering.message = LoadMessageText(load.message);
-        gathering.failure = load.failure;
-        return gathering;
+        return GatherMissingInstallation(options, view, load);
     }
+    ShowGathering gathering;
     gathering.found = true;
     gathering.report = ShowLoadedInstallation(options, view, load.state);
+    gathering.report.problems = FindProblems(view, load.state);
     return gathering;
+}
+
+ShowGathering GatherMissingInstallation(const HostOptions& options, const DosView& view,
+                                        const InstallationLoad& load) {
+    ShowGathering gathering;
+    gathering.report = ShowSearch(options, view);
+    gathering.message = LoadMessageText(load.message);
+    gathering.error = MessageText(load.message, " ");
+    if (!gathering.error.empty()) {
+        gathering.error.pop_back();  // the last line's blank
+    }
+    gathering.failure = load.failure;
+    // Only a launcher that was found has its path kept.
+    gathering.launcher_missing =
+        !load.message.empty() &&
+        FileOf(load.state, InstallationFileKind::kLauncher).dos_path.empty();
+    return gathering;
+}
+
+std::string MissingInstallationLines(const ShowGathering& gathering) {
+    std::string lines = "kelconf: " + gathering.error + "\n";
+    if (gathering.launcher_missing) {
+        lines += LauncherSearchNote(gathering.report) + "\n";
+    }
+    return lines;
+}
+
+std::string LauncherSearchNote(const ShowReport& report) {
+    std::string note = "kelconf: searched the current directory " + report.current_directory;
+    if (report.path_from.empty()) {
+        return note + "; no PATH is set (by the emulator configuration, --path or KELCONF_PATH)";
+    }
+    if (report.path.empty()) {
+        return note + "; the PATH from " + report.path_from + " is empty";
+    }
+    return note + " and the PATH " + report.path + ", from " + report.path_from;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/discovery.h"
 #include "app/host_options.h"
 #include "install/installation_state.h"
 #include "install/launcher_image.h"
@@ -36,6 +37,7 @@ struct ShownArchiver {
 struct ShowReport {
     std::vector<DriveMapping> drives;
     std::string path;                 // the DOS PATH
+    std::string path_from;            // where it came from, as PathOriginName gives it
     std::string current_directory;    // "C:\KEL"
     std::array<PlacedFile, 3> files;  // where each was found, by InstallationFileKind
     std::string kel_directory;        // with its trailing backslash
@@ -43,6 +45,7 @@ struct ShowReport {
     std::array<ShownColour, kColourCount> colours;
     std::uint8_t display_options = 0;      // the byte as KEL.COM holds it
     std::vector<ShownArchiver> archivers;  // in table order
+    std::vector<std::string> problems;     // what DOS would not find; GatherShowReport looks
 };
 
 // The names of the sort orders that have one, as the report gives them.
@@ -53,7 +56,10 @@ struct ShowGathering {
     bool found = false;   // the report is complete
     std::string message;  // otherwise: the message of a normal run on the missing or damaged file
     IoFailure failure;    // or the read that failed
+    // Where the drives, the PATH and the current directory are always filled in.
     ShowReport report;
+    std::string error;              // the message as one line
+    bool launcher_missing = false;  // the message is that KEL.COM is not found
 };
 
 // Finds and loads the installation as a normal run does, writing nothing anywhere.
@@ -70,3 +76,14 @@ ShowReport ShowLoadedInstallation(const HostOptions& options, const DosView& vie
                                   const InstallationState& state);
 // Its settings alone, from the KEL directory on, into a report whose other parts stay.
 void ShowSettings(const InstallationState& state, ShowReport& report);
+
+// What a load that found no usable installation says: its message, and the drives, the
+// PATH and the current directory of the search.
+ShowGathering GatherMissingInstallation(const HostOptions& options, const DosView& view,
+                                        const InstallationLoad& load);
+// Its lines for standard error, each with "kelconf: ": the message as one line, then, when
+// KEL.COM is what is missing, where it was looked for.
+std::string MissingInstallationLines(const ShowGathering& gathering);
+
+// Where KEL.COM was looked for: the current directory, and the PATH with where it came from.
+std::string LauncherSearchNote(const ShowReport& report);

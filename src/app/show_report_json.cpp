@@ -11,9 +11,23 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A floppy or superfloppy image has no partition.
+Json PartitionJson(int partition) {
+    return partition < 0 ? Json(nullptr) : Json(partition);
+}
+
 Json DrivesJson(const ShowReport& report) {
     Json drives = Json::array();
     for (const DriveMapping& drive : report.drives) {
+        if (!drive.image.empty()) {
+            drives.push_back({{"letter", std::string(1, drive.letter)},
+                              {"image", drive.image},
+                              {"partition", PartitionJson(drive.partition)},
+                              {"file_system", drive.file_system},
+                              {"read_only", drive.read_only},
+                              {"from", drive.from}});
+            continue;
+        }
         drives.push_back({{"letter", std::string(1, drive.letter)},
                           {"folder", drive.folder},
                           {"read_only", drive.read_only},
@@ -70,6 +84,10 @@ Json ArchiversJson(const ShowReport& report) {
     return archivers;
 }
 
+std::string Dumped(const Json& json) {
+    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace
 
 std::string ShowReportJson(const ShowReport& report) {
@@ -83,5 +101,16 @@ std::string ShowReportJson(const ShowReport& report) {
     json["colours"] = ColoursJson(report);
     json["display_options"] = DisplayOptionsJson(report.display_options);
     json["archivers"] = ArchiversJson(report);
-    return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    json["problems"] = report.problems;
+    return Dumped(json);
+}
+
+std::string ShowErrorJson(const ShowReport& report, const std::string& error) {
+    Json json = Json::object();
+    json["drives"] = DrivesJson(report);
+    json["path"] = report.path;
+    json["path_from"] = report.path_from.empty() ? Json(nullptr) : Json(report.path_from);
+    json["current_directory"] = report.current_directory;
+    json["error"] = error;
+    return Dumped(json);
 }

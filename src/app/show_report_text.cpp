@@ -29,10 +29,24 @@ void AppendField(std::string& text, std::string_view label, std::string_view val
     text += '\n';
 }
 
+// "/u/hd.img, partition 0, FAT16"; a floppy image has no partition.
+void AppendImage(std::string& text, const DriveMapping& drive) {
+    text.append(QuotedText(drive.image));
+    if (drive.partition >= 0) {
+        text.append(", partition ").append(std::to_string(drive.partition));
+    }
+    text.append(", ").append(drive.file_system);
+}
+
 void AppendDrives(std::string& text, const ShowReport& report) {
     AppendLine(text, "Drives");
     for (const DriveMapping& drive : report.drives) {
-        text.append(kIndent).append({drive.letter, ':', ' '}).append(QuotedText(drive.folder));
+        text.append(kIndent).append({drive.letter, ':', ' '});
+        if (drive.image.empty()) {
+            text.append(QuotedText(drive.folder));
+        } else {
+            AppendImage(text, drive);
+        }
         if (drive.read_only) {
             text.append(", read-only");
         }
@@ -93,6 +107,18 @@ void AppendArchivers(std::string& text, const ShowReport& report) {
     }
 }
 
+// Only a report with problems has the section.
+void AppendProblems(std::string& text, const ShowReport& report) {
+    if (report.problems.empty()) {
+        return;
+    }
+    AppendLine(text, "Problems");
+    for (const std::string& problem : report.problems) {
+        text.append(kIndent).append(problem);
+        text += '\n';
+    }
+}
+
 }  // namespace
 
 std::string DescribeTextAttribute(std::uint8_t attribute) {
@@ -115,5 +141,6 @@ std::string ShowReportText(const ShowReport& report) {
     AppendColours(text, report);
     AppendDisplayOptions(text, report.display_options);
     AppendArchivers(text, report);
+    AppendProblems(text, report);
     return text;
 }

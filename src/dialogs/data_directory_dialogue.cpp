@@ -29,7 +29,8 @@ bool AnswersYes(Console& console) {
 }
 
 // True when the answer names a directory that could be entered or was created.
-bool AcceptDirectory(Console& console, DosView& view, const std::string& answer) {
+bool AcceptDirectory(Console& console, DosView& view, InstallationState& state,
+                     const std::string& answer) {
     if (!Failed(ChangeDirectory(view, answer))) {
         return true;
     }
@@ -38,6 +39,7 @@ bool AcceptDirectory(Console& console, DosView& view, const std::string& answer)
         return false;
     }
     if (!Failed(MakeDirectory(view, answer))) {
+        state.made_directories.push_back(ExpandPath(view, answer));
         return true;
     }
     WriteText(console, "Can't create ");
@@ -76,7 +78,8 @@ void DataDirectoryDialogue(Console& console, DosView& view, InstallationState& s
             WriteLine(console, too_long.message);
             continue;
         }
-        if (AcceptDirectory(console, view, answer) && !Refused(SetDataDirectory(state, stored))) {
+        if (AcceptDirectory(console, view, state, answer) &&
+            !Refused(SetDataDirectory(state, stored))) {
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/archiver_entries.h"
 #include "install/launcher_image.h"
@@ -37,6 +38,9 @@ struct InstallationState {
     std::array<InstallationFile, kInstallationFileCount> files{};  // by InstallationFileKind
     std::string data_directory;           // where MAIN.KEL was found or goes; ends with "\"
     std::string previous_data_directory;  // non-empty: saving moves the installation
+    // The folders that the data directory dialogue made, in full, in the order made: the
+    // run takes away those still empty when it ends, so that only a save leaves a trace.
+    std::vector<std::string> made_directories;
 };
 
 InstallationFile& FileOf(InstallationState& state, InstallationFileKind kind);

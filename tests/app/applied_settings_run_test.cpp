@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kHostKeysNote =
-    "kelconf: --apply -: drives, path, current_directory and files describe the host, not the "
-    "installation, and are passed over\n";
+    "kelconf: --apply -: drives, path, current_directory, files and problems describe the host, "
+    "not the installation, and are passed over\n";
 
 // The demo installation in C:\KEL with its tools in C:\TOOLS, both on the PATH, and the
 // program started in C:\WORK.

@@ -32,14 +32,10 @@ struct BreakInstallation {
         options.path_variable = "C:\\KEL;C:\\TOOLS";
         before = ReadHostTree(drive, "C");
     }
-    // No file is written or erased; the only folder that may appear is the one that the
-    // data directory dialogue made, and it stays empty.
-    void ExpectNothingWritten(const std::string& made_folder) const {
-        HostTree expected = before;
-        if (!made_folder.empty()) {
-            expected["C:\\" + made_folder] = HostEntry{.folder = true, .bytes = {}};
-        }
-        EXPECT_EQ(ReadHostTree(drive, "C"), expected);
+    // No file is written or erased, and a folder that the data directory dialogue made is
+    // gone again.
+    void ExpectNothingWritten() const {
+        EXPECT_EQ(ReadHostTree(drive, "C"), before);
     }
 
     TempDrive drive;
@@ -54,9 +50,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 struct Prompt {
     std::string name;
-    std::string typed;          // the answers that reach the prompt
-    std::string waiting;        // what the transcript ends with while the program waits there
-    std::string made_folder{};  // a folder of C: that the answers make
+    std::string typed;    // the answers that reach the prompt
+    std::string waiting;  // what the transcript ends with while the program waits there
 };
 
 std::vector<Prompt> ColourPrompts() {
@@ -175,8 +170,7 @@ std::vector<Prompt> EditorAndDirectoryPrompts() {
          too_long +
              "\nThe directory of KEL can have at most 71 characters, its last \\ included\n" +
              kPathPrompt},
-        {"main menu after a directory was made", "k\nC:\\NEW\ny\n", "create (y/n)\ny\n" + kMenu,
-         "NEW"},
+        {"main menu after a directory was made", "k\nC:\\NEW\ny\n", "create (y/n)\ny\n" + kMenu},
         {"main menu after the directory was kept", "k\n\n", kPathPrompt + "\n" + kMenu},
     };
 }
@@ -187,7 +181,7 @@ std::vector<Prompt> EveryPrompt() {
         {"main menu after a choice of nothing", "x\n", "Make your choice\nx\n" + kMenu},
         {"main menu after changes in every dialogue",
          "c\n1\n2\n3\n4\n5\n6\n7\n8\nd\n0\n2\nn\nt\nn\ne\nq\nk\nC:\\NEW\ny\n",
-         "create (y/n)\ny\n" + kMenu, "NEW"},
+         "create (y/n)\ny\n" + kMenu},
     };
     for (const auto& part : {ColourPrompts(), ArchiverPrompts(), DisplayOptionsPrompts(),
                              EditorAndDirectoryPrompts()}) {
@@ -217,7 +211,7 @@ TEST(BreakRun, TheBreakKeyAtEveryPromptEndsWith255AndWritesNothing) {
         EXPECT_EQ(session.WaitForExit(), 255) << session.errors();
         EXPECT_EQ(session.transcript(), at_prompt + "^C\n");
         EXPECT_EQ(session.errors(), "");  // the "^C" says it all
-        installation.ExpectNothingWritten(prompt.made_folder);
+        installation.ExpectNothingWritten();
     }
 }
 
@@ -233,7 +227,7 @@ TEST(BreakRun, TheEndOfInputAtEveryPromptEndsWith255AndWritesNothing) {
         EXPECT_EQ(session.WaitForExit(), 255) << session.errors();
         EXPECT_TRUE(EndsWith(session.transcript(), prompt.waiting)) << session.transcript();
         EXPECT_EQ(session.errors(), "kelconf: end of input\n");
-        installation.ExpectNothingWritten(prompt.made_folder);
+        installation.ExpectNothingWritten();
     }
 }
 
@@ -262,7 +256,7 @@ TEST(BreakRun, ABreakDuringOutputStopsTheOutputThere) {
     const std::string shown = transcript.substr(0, transcript.size() - break_echo.size());
     EXPECT_LT(shown.size(), whole_transcript.size());
     EXPECT_EQ(whole_transcript.substr(0, shown.size()), shown);
-    installation.ExpectNothingWritten("");
+    installation.ExpectNothingWritten();
 }
 
 TEST(BreakRun, CtrlCAtTheCreateQuestionInATerminalEndsWith255AndWritesNothing) {

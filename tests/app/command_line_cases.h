@@ -56,7 +56,7 @@ inline const std::vector<CommandLineCase>& CommandLineCases() {
         {{}, ""},
         {{"--drive", "C=/d"}, "drive=C=/d"},
         {{"--drive=C:=/d", "--path", "C:\\A"}, "drive=C:=/d path=C:\\A"},
-        {{"--dri", "D=/d", "--pa=C:\\B", "--q"}, "drive=D=/d path=C:\\B quiet"},
+        {{"--dri", "D=/d", "--pat=C:\\B", "--q"}, "drive=D=/d path=C:\\B quiet"},
         {{"--dr", "D=/d"}, "error ambiguous --dr"},  // --drive or --dry-run
         {{"--set", "editor=q", "--se=a=b", "--unset=archivers.zip", "--dry"},
          "set=editor=q set=a=b unset=archivers.zip dry-run"},

@@ -40,9 +40,10 @@ TEST(CommandLineTable, EveryOptionHasItsHelpAndItsMessages) {
 TEST(CommandLineTable, HelpListsTheOptionsInTheirColumns) {
     const std::string help = OptionsHelpText();
     EXPECT_EQ(help.rfind("Usage: kelconf [--dosbox-conf FILE]... ", 0), 0u) << help;
-    EXPECT_NE(help.find("\n  --drive L=DIR       DOS drive L is the host folder DIR; also L:=DIR\n"
-                        "                      (repeatable); adds to"),
-              std::string::npos)
+    EXPECT_NE(
+        help.find("\n  --drive L=DIR       DOS drive L is the host folder DIR, or the FAT disk\n"
+                  "                      image file DIR; also L:=DIR"),
+        std::string::npos)
         << help;
     EXPECT_NE(help.find("\n  --show[=json]       report what kelconf sees"), std::string::npos);
     EXPECT_NE(help.find("\n  -h, --help          show this help and exit\n"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "install/main_image.h"
 #include "support/host_skips.h"
 #include "support/installation_fixture.h"
+#include "support/kelconf_session.h"
 #include "support/run_kelconf.h"
 #include "support/temp_drive.h"
 
@@ -253,8 +254,8 @@ TEST(DataDirectoryRun, AMoveThatIsTakenBackOrQuitLeavesTheInstallationWhereItWas
         EXPECT_EQ(after.launcher, before.launcher);
         EXPECT_EQ(after.main_image, before.main_image);
         EXPECT_EQ(after.command_file, before.command_file);
-        EXPECT_TRUE(installation.drive.Exists("D:\\NEW"));  // made by the dialogue itself
-        installation.ExpectNoInstallationIn("D:\\NEW\\");
+        // Made by the dialogue and left empty, so gone again.
+        EXPECT_FALSE(installation.drive.Exists("D:\\NEW"));
     }
 }
 
@@ -278,3 +279,66 @@ TEST(DataDirectoryRun, AnObstacleAtTheNewPlaceWritesNothingAndErasesNothing) {
 }
 
 }  // namespace
+
+// A folder that the dialogue made goes again when the run ends and it still holds nothing,
+// however the run ends (the break key and the end of input are tried at every prompt
+// elsewhere); the dialogue and its transcript are as they were.
+TEST(DataDirectoryRun, AFolderMadeByTheRunGoesAgainUnlessItHoldsSomething) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::vector<std::string> gone;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"quit", "k\nC:\\NEW\ny\nq\n", {"C:\\NEW"}, {}},
+        {"a folder made inside another made one",
+         "k\nC:\\A\ny\nk\nC:\\A\\B\ny\nq\n",
+         {"C:\\A"},
+         {}},
+        {"a relative answer, and the current directory changed after it",
+         "k\nnew\ny\nk\nC:\\TOOLS\nq\n",
+         {"C:\\WORK\\NEW"},
+         {}},
+        {"a save keeps the folder it wrote into, but not one left empty",
+         "k\nC:\\A\ny\nk\nC:\\NEW\ny\ns\n",
+         {"C:\\A"},
+         {"C:\\NEW\\KEL.COM"}},
+        {"a folder that was there before stays", "k\nC:\\WORK\nq\n", {}, {"C:\\WORK"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation;
+
+        const RunResult run = installation.Run(c.typed);
+
+        EXPECT_EQ(run.exit_status, 0) << run.transcript << run.errors;
+        for (const std::string& folder : c.gone) {
+            EXPECT_FALSE(installation.drive.Exists(folder)) << folder;
+        }
+        for (const std::string& entry : c.kept) {
+            EXPECT_TRUE(installation.drive.Exists(entry)) << entry;
+        }
+    }
+}
+
+TEST(DataDirectoryRun, AMadeFolderThatSomethingWasPutIntoStays) {
+    Installation installation;
+    KelconfSession session(installation.drive, "C:\\WORK", PathOnly("C:\\KEL;C:\\TOOLS"));
+    session.Type("k\nC:\\NEW\ny\n");
+    ASSERT_TRUE(session.WaitFor("create (y/n)\ny\n" + kMenu)) << session.transcript();
+    installation.drive.WriteFile("C:\\NEW\\NOTE.TXT", "kept");
+
+    session.Type("q\n");
+
+    EXPECT_EQ(session.WaitForExit(), 0) << session.errors();
+    EXPECT_EQ(session.transcript(), kTitle + kMenu + R"(k
+Current dirctory of kel is: C:\KEL
+Give new path of KEL [C:\KEL]
+C:\NEW
+Directory doesn't exist, create (y/n)
+y
+)" + kMenu + "q\n");
+    EXPECT_EQ(installation.drive.ReadFile("C:\\NEW\\NOTE.TXT"),
+              (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
+}

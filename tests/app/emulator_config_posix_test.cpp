@@ -135,7 +135,10 @@ TEST_F(EmulatorConfigTest, StagingStyleWithRelativeFoldersOverlaysImagesAndPath)
     EXPECT_EQ(DirectoryOf(config, 'C'), "\\GAMES");  // ".." stops at the root
     ASSERT_EQ(config.warnings.size(), 2u);
     EXPECT_EQ(config.warnings[0].rfind("staging.conf:5: MOUNT -t overlay is skipped", 0), 0u);
-    EXPECT_EQ(config.warnings[1], "staging.conf:6: IMGMOUNT is skipped: a disk image is no folder");
+    EXPECT_EQ(
+        config.warnings[1],
+        "staging.conf:6: IMGMOUNT -t iso is skipped: drive D: is a CD-ROM, which holds no FAT "
+        "file system");
     EXPECT_EQ(config.notes,
               std::vector<std::string>{
                   "staging.conf:4: a relative MOUNT folder is taken from the working directory, " +
@@ -303,7 +306,8 @@ TEST_F(EmulatorConfigTest, WrongMountsAreSkippedWithAWarningOrQuietly) {
                   "m.conf:4: MOUNT is skipped: 'cc' is no drive letter",
                   "m.conf:6: MOUNT is skipped: the folder of drive C: is no folder: " +
                       Folder("emu/~nobody/dos"),
-                  "m.conf:8: IMGMOUNT is skipped: a disk image is no folder",
+                  "m.conf:8: IMGMOUNT is skipped: the image of drive D: is no file: " +
+                      Folder("home/u/hd.img"),
                   "m.conf:9: MOUNT is skipped: the folder of drive G: is empty",
                   "m.conf:10: MOUNT is skipped: the folder of drive H: holds a NUL byte"}));
 }

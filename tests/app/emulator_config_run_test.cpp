@@ -70,16 +70,21 @@ TEST_F(EmulatorConfigRun, WarningsGoToStandardErrorAndNeverIntoTheTranscript) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.transcript, kMenuRun);
     EXPECT_EQ(run.errors,
-              "kelconf: dosbox.conf:5: IMGMOUNT is skipped: a disk image is no folder\n"
+              "kelconf: dosbox.conf:5: IMGMOUNT -t iso is skipped: drive D: is a CD-ROM, which "
+              "holds no FAT file system\n"
               "kelconf: dosbox.conf:7: IF is not followed: the result may differ from the "
               "emulator's\n");
 
     const RunResult nothing = Run("imgmount c hd.img\n", "q\n");
     EXPECT_EQ(nothing.exit_status, 64);
-    EXPECT_EQ(nothing.errors.rfind("kelconf: dosbox.conf:5: IMGMOUNT is skipped: a disk image is "
-                                   "no folder\nkelconf: no DOS drive is mapped",
-                                   0),
-              0u);
+    EXPECT_EQ(
+        nothing.errors.rfind("kelconf: dosbox.conf:5: IMGMOUNT is skipped: the image of drive "
+                             "C: is no file: ",
+                             0),
+        0u);
+    EXPECT_NE(nothing.errors.find("hd.img\n"), std::string::npos);
+    EXPECT_NE(nothing.errors.find("\nkelconf: no DOS drive is mapped"), std::string::npos)
+        << nothing.errors;
 
     const RunResult unreadable =
         RunKelconfWith({"--dosbox-conf", "missing.conf"}, work_.string(), "q\n");

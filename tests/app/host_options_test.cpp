@@ -64,7 +64,7 @@ TEST_F(HostOptionsTest, AcceptsTheOptionsAsGetoptLongDoes) {
     const std::vector<Row> rows = {
         {{"--drive", "c=" + d}, "C", "", ShowMode::kNone, false},
         {{"--drive=C:=" + d, "--path", "C:\\A"}, "C", "C:\\A", ShowMode::kNone, false},
-        {{"--dri", "D:=" + d, "--pa=C:\\B", "--q"}, "D", "C:\\B", ShowMode::kNone, true},
+        {{"--dri", "D:=" + d, "--pat=C:\\B", "--q"}, "D", "C:\\B", ShowMode::kNone, true},
         {{"--show", "--drive", "C=" + d}, "C", "", ShowMode::kText, false},
         {{"--sh=json", "--drive", "C=" + d}, "C", "", ShowMode::kJson, false},
         {{"--drive", "C=" + d, "--", "--path"}, "", "", ShowMode::kNone, false},  // an argument
@@ -127,7 +127,19 @@ TEST_F(HostOptionsTest, RefusesWrongOptionsNamingTheProblem) {
         {{"--drive", "C=" + d + "/missing"},
          "--drive: the folder of drive C: does not exist: " + d + "/missing"},
         {{"--drive", "C=" + d + "/file"},
-         "--drive: the folder of drive C: is not a folder: " + d + "/file"},
+         "--drive: drive C: " + (dos_ / "file").string() +
+             " is no disk image that kelconf can read: neither a FAT file system nor a "
+             "partition table"},
+        {{"--partition", "C"},
+         "--partition: a partition is chosen as L=N or L:=N, with a letter A to Z and N from 0 "
+         "to 255: 'C'"},
+        {{"--partition", "C=-1"},
+         "--partition: a partition is chosen as L=N or L:=N, with a letter A to Z and N from 0 "
+         "to 255: 'C=-1'"},
+        {{"--partition", "C=1", "--partition", "c:=2"}, "--partition: drive C: is given twice"},
+        {{"--drive", "C=" + d, "--partition", "C=1"},
+         "--partition: drive C: is the folder " + d + ", which has no partitions"},
+        {{"--drive", "C=" + d, "--partition", "D:=1"}, "--partition: drive D: is not mapped"},
         {{"--drive", "C=" + d, "--drive", "c:=" + d}, "--drive: drive C: is given twice"},
         // The keys and values of a script are checked before any drive is looked at.
         {{"--get", "colours.pink"}, "--get colours.pink: no such key"},
@@ -191,7 +203,9 @@ TEST_F(HostOptionsTest, DrivesFromTheConfigurationsThenDriveOptionsThenTheEnviro
               (std::vector<std::string>{"first.conf", (work_ / "conf/second.conf").string()}));
     EXPECT_EQ(options.warnings,
               (std::vector<std::string>{(work_ / "conf/second.conf").string() +
-                                        ":3: IMGMOUNT is skipped: a disk image is no folder"}));
+                                        ":3: IMGMOUNT is skipped: the image of drive G: is no "
+                                        "file: " +
+                                        (work_ / "x.img").string()}));
     EXPECT_EQ(options.notes.size(), 2u);  // one for each file with a relative folder
 
     const HostOptions from_environment = Parse({}, env.c_str());

@@ -36,4 +36,21 @@ TEST(ScriptedSavingFaults, AFailedWriteOfTheSaveLeavesEveryOldFile) {
     }
 }
 
+// A move into a folder that the run made: the save fails, and the folder goes again, since
+// nothing stands in it.
+TEST(ScriptedSavingFaults, AFailedMoveTakesAwayTheFolderItMade) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    WriteDemoTools(drive.Host("C:\\TOOLS"));
+    const HostTree before = ReadHostTree(drive, "C");
+
+    const RunResult run = RunKelconf(drive, "C:\\KEL", "",
+                                     {.path_variable = "C:\\TOOLS",
+                                      .extra_arguments = {"--set", "kel_directory=C:\\NEW"},
+                                      .environment = FaultEnvironment("write:2:ENOSPC")});
+
+    EXPECT_EQ(run.exit_status, 101);
+    EXPECT_EQ(ReadHostTree(drive, "C"), before);
+}
+
 }  // namespace

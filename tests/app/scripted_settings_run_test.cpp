@@ -170,6 +170,9 @@ TEST(ScriptedSettingsRun, AKelDirectoryMovesTheInstallationAsTheDialogueDoes) {
                   scripted.Host("D:\\KEL") + ")\n");
     EXPECT_NE(run.errors.find("erased the old KEL.COM, MAIN.KEL and KEL.CFG in C:\\KEL\\"),
               std::string::npos);
+    EXPECT_NE(run.errors.find(
+                  "\nkelconf: --path sets PATH to C:\\TOOLS;C:\\KEL: change C:\\KEL to D:\\KEL\n"),
+              std::string::npos);
     EXPECT_EQ(scripted.Tree(), dialogue.Tree());
     EXPECT_EQ(TextAt(scripted.drive.ReadFile("D:\\KEL\\MAIN.KEL"), kEditorSlot),
               "C:\\TOOLS\\Q.COM ");
@@ -364,10 +367,12 @@ TEST(ScriptedSettingsRun, AReadOnlyLauncherFailsTheSaveWithItsDosNumber) {
     EXPECT_EQ(installation.Tree(), before);
 }
 
-TEST(ScriptedSettingsRun, AMissingInstallationEndsWith1AndTheMessageOfANormalRun) {
+TEST(ScriptedSettingsRun, AMissingInstallationEndsWith1AndTheMessageOfShow) {
     Installation installation;
     fs::remove(installation.drive.Host("C:\\KEL\\KEL.CFG"));
-    const RunResult normal = installation.Run({});
+    const RunResult shown = installation.Run({"--show"});
+    ASSERT_EQ(shown.errors,
+              "kelconf: KEL.CFG not found, must be in the current directory or in C:\\KEL\\\n");
 
     for (const char* option : {"--get", "--set"}) {
         SCOPED_TRACE(option);
@@ -375,7 +380,7 @@ TEST(ScriptedSettingsRun, AMissingInstallationEndsWith1AndTheMessageOfANormalRun
             installation.Run({option, std::string(option) == "--get" ? "editor" : "editor=q"});
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.transcript, "");
-        EXPECT_EQ(run.errors, normal.transcript);
+        EXPECT_EQ(run.errors, shown.errors);
     }
 }
 

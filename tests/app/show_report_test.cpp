@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/show_report_json.h"
 #include "app/show_report_text.h"
@@ -47,6 +48,7 @@ std::string WithRoot(const ShownDemo& demo, std::string text) {
 TEST(ShowReportText, ShowsEveryPartOfTheDemoInstallation) {
     SKIP_ON_WINDOWS_HOST("the report shows POSIX host paths");
     ShownDemo demo;
+    WriteDemoTools(demo.drive.Host("C:\\TOOLS"));  // no problem, and so no section of them
     demo.drive.view().path_variable = "C:\\TOOLS;C:\\KEL";
     const ShowGathering gathering = demo.Gather();
     ASSERT_TRUE(gathering.found) << gathering.message;
@@ -122,6 +124,7 @@ TEST(ShowReportText, ASortOrderWithoutMeaningIsNamedByItsNumber) {
 TEST(ShowReportJson, HoldsEveryKeyOfTheDemoInstallation) {
     SKIP_ON_WINDOWS_HOST("the report shows POSIX host paths");
     ShownDemo demo;
+    WriteDemoTools(demo.drive.Host("C:\\TOOLS"));
     const ShowGathering gathering = demo.Gather();
     ASSERT_TRUE(gathering.found) << gathering.message;
 
@@ -151,7 +154,76 @@ TEST(ShowReportJson, HoldsEveryKeyOfTheDemoInstallation) {
         {"extension": "ARJ", "extract": "C:\\TOOLS\\UNPACK.EXE x filename topath",
          "second": "C:\\TOOLS\\PACK.EXE a filename file",
          "third": "C:\\TOOLS\\PACK.EXE a -r filename file", "file_list": false}])"));
-    EXPECT_EQ(shown.size(), 9u);
+    EXPECT_EQ(shown["problems"], json::array());
+    EXPECT_EQ(shown.size(), 10u);
+}
+
+// The demo names its editor C:\TOOLS\Q.COM, and its archivers C:\TOOLS\UNPACK.EXE and
+// C:\TOOLS\PACK.EXE; it is seen from C:\WORK.
+TEST(ShowProblems, NameWhatTheSettingsNameThatDosWouldNotFind) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> tools;  // those of C:\TOOLS
+        std::string path;
+        std::vector<std::string> problems;
+    };
+    const std::string pack = "C:\\TOOLS\\PACK.EXE";
+    const std::string not_started =
+        "the KEL directory C:\\KEL\\ is neither in the PATH nor the current directory, so the "
+        "emulator would not start KEL from it";
+    const Case cases[] = {
+        {"none", {"Q.COM", "UNPACK.EXE", "PACK.EXE"}, "C:\\KEL", {}},
+        {"a PATH entry as written, with its last backslash",
+         {"Q.COM", "UNPACK.EXE", "PACK.EXE"},
+         "c:\\kel\\",
+         {}},
+        {"programs missing",
+         {"UNPACK.EXE"},
+         "C:\\KEL",
+         {"the program C:\\TOOLS\\Q.COM of the editor command is not found",
+          "the program " + pack + " of the ZIP file list command is not found",
+          "the program " + pack + " of the ARJ add file command is not found",
+          "the program " + pack + " of the ARJ add directory command is not found"}},
+        {"folders of the PATH, where a drive not mapped is not judged",
+         {"Q.COM", "UNPACK.EXE", "PACK.EXE"},
+         "Z:\\;C:\\GONE;C:\\KEL;D:\\NONE;C:\\TOOLS\\Q.COM;C:\\GONE",
+         {"the PATH folder C:\\GONE does not exist",
+          "the PATH folder C:\\TOOLS\\Q.COM does not exist"}},
+        // KEL.COM is found in C:\TOOLS, and it names C:\KEL\MAIN.KEL.
+        {"a KEL directory that KEL would not start from",
+         {"Q.COM", "UNPACK.EXE", "PACK.EXE", "KEL.COM"},
+         "C:\\TOOLS",
+         {not_started}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownDemo demo;
+        for (const std::string tool : c.tools) {
+            demo.drive.WriteFile("C:\\TOOLS\\" + tool, tool == "KEL.COM"
+                                                           ? demo.drive.ReadFile("C:\\KEL\\KEL.COM")
+                                                           : std::vector<std::uint8_t>{0xCD, 0x20});
+        }
+        demo.drive.MakeFolder("C:\\WORK");
+        ASSERT_EQ(ChangeDirectory(demo.drive.view(), "C:\\WORK"), 0);
+        demo.drive.view().path_variable = c.path;
+
+        const ShowGathering gathering = demo.Gather();
+
+        ASSERT_TRUE(gathering.found) << gathering.message;
+        EXPECT_EQ(gathering.report.problems, c.problems);
+    }
+}
+
+TEST(ShowReportText, EndsWithTheProblemsWhenThereAreAny) {
+    ShowReport report;
+    report.problems = {"the PATH folder C:\\GONE does not exist",
+                       "the program C:\\TOOLS\\Q.COM of the editor command is not found"};
+    const std::string text = ShowReportText(report);
+    const std::string section =
+        "Archivers\nProblems\n  the PATH folder C:\\GONE does not exist\n"
+        "  the program C:\\TOOLS\\Q.COM of the editor command is not found\n";
+    ASSERT_GE(text.size(), section.size());
+    EXPECT_EQ(text.substr(text.size() - section.size()), section);
 }
 
 TEST(ShowReportJson, DecodesTheDisplayOptionsByte) {
@@ -199,6 +271,13 @@ TEST(ShowReport, DosTextIsShownInUtf8FromCodePage437) {
     EXPECT_EQ(shown["archivers"], json::parse(R"([{"extension": "Ä",
         "extract": "C:\\Ä\\UNPACK.EXE filename topath", "second": "C:\\PACK.EXE filename file £",
         "third": "", "file_list": true}])"));
+    EXPECT_EQ(shown["problems"], (json{"the program C:\\TOOLS\\CAFé.COM of the editor command is "
+                                       "not found",
+                                       "the program C:\\Ä\\UNPACK.EXE of the Ä extract command is "
+                                       "not found",
+                                       "the program C:\\PACK.EXE of the Ä file list command is not "
+                                       "found",
+                                       "the PATH folder C:\\CAFé does not exist"}));
     const std::string text = ShowReportText(gathering.report);
     EXPECT_NE(text.find("Editor: C:\\TOOLS\\CAFé.COM \n"), std::string::npos) << text;
     EXPECT_NE(text.find("  Ä, file-list mode\n"), std::string::npos) << text;
@@ -221,6 +300,10 @@ TEST(GatherShowReport, GivesTheMessageOfANormalRunOrTheFailedRead) {
     EXPECT_EQ(gathering.message,
               "KEL.CFG not found,\nmust be in the current directory or in C:\\KEL\\\n");
     EXPECT_FALSE(Failed(gathering.failure));
+    EXPECT_EQ(gathering.error,
+              "KEL.CFG not found, must be in the current directory or in C:\\KEL\\");
+    EXPECT_FALSE(gathering.launcher_missing);
+    EXPECT_EQ(gathering.report.current_directory, "C:\\KEL");
 
     ShownDemo locked;
     std::filesystem::permissions(locked.drive.Host("C:\\KEL\\MAIN.KEL"),
@@ -233,6 +316,7 @@ TEST(GatherShowReport, GivesTheMessageOfANormalRunOrTheFailedRead) {
     EXPECT_EQ(refused.failure.error_number, 5);
     EXPECT_EQ(refused.failure.location, "0001:0001");
     EXPECT_EQ(refused.message, "");
+    EXPECT_EQ(refused.error, "");
 
     locked.drive.view().reads_only = true;
     EXPECT_TRUE(locked.Gather().found);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -93,16 +94,18 @@ TEST(ShowRun, TakesTheDrivesPathAndDirectoryFromAnEmulatorConfiguration) {
         (json{{"dos", "D:\\KEL\\MAIN.KEL"}, {"host", drive.Host("D:\\KEL\\MAIN.KEL").string()}}));
 }
 
-// The message that a normal run shows as its whole transcript goes to standard error.
+// The message that a normal run shows as its whole transcript goes to standard error as one
+// line; --show=json writes where kelconf looked, and the message as its error.
 TEST(ShowRun, AMissingOrDamagedFileEndsWith1AndTheMessageOfANormalRun) {
     const struct {
         const char* file;
         bool remove;  // else damaged
+        std::string error;
     } cases[] = {
-        {"KEL.COM", true},
-        {"MAIN.KEL", true},
-        {"KEL.CFG", true},
-        {"MAIN.KEL", false},  // a last index above 9
+        {"KEL.COM", true, "KEL.COM not found, must be in the current directory or in your PATH"},
+        {"MAIN.KEL", true, "MAIN.KEL not found, must be in the current directory or in C:\\KEL"},
+        {"KEL.CFG", true, "KEL.CFG not found, must be in the current directory or in C:\\KEL\\"},
+        {"MAIN.KEL", false, ""},  // a last index above 9: the normal run's words
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.remove ? " missing" : " damaged"));
@@ -116,15 +119,123 @@ TEST(ShowRun, AMissingOrDamagedFileEndsWith1AndTheMessageOfANormalRun) {
         }
         const RunResult normal = RunKelconf(drive, "C:\\KEL", "", {.path_variable = "C:\\TOOLS"});
         ASSERT_EQ(normal.exit_status, 0);
-        ASSERT_NE(normal.transcript.find(fs::path(c.file).filename().string()), std::string::npos);
-
-        for (const char* show : {"--show", "--show=json"}) {
-            const RunResult run = RunShow(drive, show);
-            EXPECT_EQ(run.exit_status, 1) << show;
-            EXPECT_EQ(run.transcript, "") << show;
-            EXPECT_EQ(run.errors, normal.transcript) << show;
+        std::string error = normal.transcript;
+        std::replace(error.begin(), error.end(), '\n', ' ');
+        error.pop_back();
+        if (!c.error.empty()) {
+            EXPECT_EQ(error, c.error);
         }
+        const std::string searched =
+            c.remove && std::string(c.file) == "KEL.COM"
+                ? "kelconf: searched the current directory C:\\KEL and the PATH C:\\TOOLS, "
+                  "from --path\n"
+                : "";
+
+        const RunResult text = RunShow(drive, "--show");
+        EXPECT_EQ(text.exit_status, 1);
+        EXPECT_EQ(text.transcript, "");
+        EXPECT_EQ(text.errors, "kelconf: " + error + "\n" + searched);
+
+        const RunResult json_run = RunShow(drive, "--show=json");
+        EXPECT_EQ(json_run.exit_status, 1);
+        EXPECT_EQ(json_run.errors, text.errors);
+        EXPECT_EQ(json::parse(json_run.transcript),
+                  (json{{"drives",
+                         {{{"letter", "C"},
+                           {"folder", fs::canonical(drive.Root('C')).string()},
+                           {"read_only", false},
+                           {"from", "--drive"}}}},
+                        {"path", "C:\\TOOLS"},
+                        {"path_from", "--path"},
+                        {"current_directory", "C:\\KEL"},
+                        {"error", error}}));
     }
+}
+
+// Where the PATH that was searched for KEL.COM came from: a configuration line, the option,
+// the variable, or nothing.
+TEST(ShowRun, AMissingLauncherNamesThePathSearchedAndWhereItCameFrom) {
+    TempDrive drive('C');
+    drive.MakeFolder("C:\\WORK");
+    TempDrive scratch('W');
+    const std::string mount = "[autoexec]\nmount c \"" + ProgramHostPath(drive.Root('C')) + "\"\n";
+    std::ofstream(scratch.Root('W') / "dosbox.conf") << mount << "c:\ncd \\work\npath c:\\tools\n";
+    std::ofstream(scratch.Root('W') / "nopath.conf") << mount;
+    const std::string drive_option = "--drive=C=" + ProgramHostPath(drive.Root('C'));
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string searched;
+        json path_from;
+    } rows[] = {
+        {"a configuration",
+         {"--dosbox-conf", "dosbox.conf"},
+         {"KELCONF_PATH=C:\\ELSE"},
+         "searched the current directory C:\\WORK and the PATH c:\\tools, from dosbox.conf:5",
+         "dosbox.conf:5"},
+        {"the option over the configuration",
+         {"--dosbox-conf", "dosbox.conf", "--path", ""},
+         {},
+         "searched the current directory C:\\WORK; the PATH from --path is empty",
+         "--path"},
+        {"the variable",
+         {drive_option},
+         {"KELCONF_PATH=C:\\ELSE;C:\\"},
+         "searched the current directory C:\\ and the PATH C:\\ELSE;C:\\, from KELCONF_PATH",
+         "KELCONF_PATH"},
+        {"nothing",
+         {"--dosbox-conf", "nopath.conf"},
+         {},
+         "searched the current directory C:\\; no PATH is set (by the emulator configuration, "
+         "--path or KELCONF_PATH)",
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = row.arguments;
+        arguments.push_back("--show=json");
+
+        const RunResult run =
+            RunKelconfWith(arguments, scratch.Root('W').string(), "", row.environment);
+
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.errors,
+                  "kelconf: KEL.COM not found, must be in the current directory or in your PATH\n"
+                  "kelconf: " +
+                      row.searched + "\n");
+        EXPECT_EQ(json::parse(run.transcript)["path_from"], row.path_from);
+    }
+}
+
+// A problem is no failure: only the report lists it, and a run of the dialogue says nothing.
+TEST(ShowRun, ListsTheProblemsOfTheSettingsWithStatus0) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const std::string problems =
+        "Problems\n"
+        "  the program C:\\TOOLS\\Q.COM of the editor command is not found\n"
+        "  the program C:\\TOOLS\\UNPACK.EXE of the ZIP extract command is not found\n"
+        "  the program C:\\TOOLS\\PACK.EXE of the ZIP file list command is not found\n"
+        "  the program C:\\TOOLS\\UNPACK.EXE of the ARJ extract command is not found\n"
+        "  the program C:\\TOOLS\\PACK.EXE of the ARJ add file command is not found\n"
+        "  the program C:\\TOOLS\\PACK.EXE of the ARJ add directory command is not found\n"
+        "  the PATH folder C:\\TOOLS does not exist\n";
+
+    const RunResult text = RunShow(drive);
+    const RunResult json_run = RunShow(drive, "--show=json");
+    const RunResult dialogue = RunKelconf(drive, "C:\\KEL", "q\n", {.path_variable = "C:\\TOOLS"});
+
+    EXPECT_EQ(text.exit_status, 0);
+    EXPECT_EQ(text.errors, "");
+    ASSERT_GE(text.transcript.size(), problems.size());
+    EXPECT_EQ(text.transcript.substr(text.transcript.size() - problems.size()), problems);
+    EXPECT_EQ(json_run.exit_status, 0);
+    const json shown = json::parse(json_run.transcript);
+    ASSERT_EQ(shown["problems"].size(), 7u);
+    EXPECT_EQ(shown["problems"][6], "the PATH folder C:\\TOOLS does not exist");
+    EXPECT_EQ(dialogue.exit_status, 0);
+    EXPECT_EQ(dialogue.errors, "");
 }
 
 // Discovery closes each file it read: the first close is the launcher's, the third the

@@ -37,6 +37,9 @@ TEST(SignalRun, AtAPromptTheProgramEndsWith128PlusTheSignalAndWritesNothing) {
         {"main menu", "", "Make your choice\n"},
         {"colour", "c\n", "Enter the color of the normal text [30] :"},
         {"new directory", "k\nC:\\NEW\n", "Directory doesn't exist, create (y/n)\n"},
+        // the folder that the dialogue made goes again
+        {"main menu after a new directory", "k\nC:\\NEW\ny\n",
+         "create (y/n)\ny\n" + std::string(kMenuTranscript)},
     };
     for (const EndingSignal& signal : kEndingSignals) {
         for (const auto& prompt : prompts) {

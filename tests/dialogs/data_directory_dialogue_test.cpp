@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/temp_drive.h"
 #include "support/typed_console.h"
@@ -122,6 +123,7 @@ Give new path of KEL [C:\KEL]
 )");
     EXPECT_FALSE(drive.Exists("C:\\MISSING"));
     EXPECT_EQ(state.data_directory, "C:\\KEL\\");
+    EXPECT_TRUE(state.made_directories.empty());
 }
 
 TEST_F(DataDirectory, CreatesTheDirectoryWithoutEnteringIt) {
@@ -146,8 +148,10 @@ TEST_F(DataDirectory, CreatesTheDirectoryWithoutEnteringIt) {
                       std::string(c.typed) + "\nDirectory doesn't exist, create (y/n)\nyes\n");
         EXPECT_EQ(state.data_directory, c.stored);
         EXPECT_TRUE(drive.Exists(c.created));
+        EXPECT_EQ(state.made_directories, std::vector<std::string>{c.created});  // in full
         EXPECT_EQ(CurrentDirectory(drive.view()), c.current);
         state.data_directory = "C:\\KEL\\";
+        state.made_directories.clear();
     }
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fat/fat_tools.h"
 #include "platform/dos/fat/fat_bytes.h"
+#include "support/fat_tools.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "fat/blank_image.h"
 #include "fat/fat_engine_fixture.h"
-#include "fat/fat_tools.h"
 #include "fat/faulty_image_io.h"
 #include "platform/host/host_image_file.h"
+#include "support/fat_tools.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fat/fat_engine_fixture.h"
-#include "fat/fat_tools.h"
+#include "support/fat_tools.h"
 
 namespace {
 

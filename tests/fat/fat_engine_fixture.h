@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fat/fat_tools.h"
 #include "platform/dos/fat/fat_volume.h"
+#include "support/fat_tools.h"
 
 // The installation kept in every image of these tests, as mcopy puts it there.
 struct ImageFile {

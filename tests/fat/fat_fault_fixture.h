@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fat/fat_engine_fixture.h"
-#include "fat/fat_tools.h"
 #include "fat/faulty_image_io.h"
+#include "support/fat_tools.h"
 
 // The changes whose every write and flush the fault tests break: the installation saved in
 // place, and moved from \KEL to \APPS\KEL with its old entries (a long-named one among

@@ -7,7 +7,7 @@
 
 #include "fat/fat_engine_fixture.h"
 #include "fat/fat_fault_fixture.h"
-#include "fat/fat_tools.h"
+#include "support/fat_tools.h"
 
 namespace {
 

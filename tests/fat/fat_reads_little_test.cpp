@@ -3,8 +3,8 @@
 #include <string>
 
 #include "fat/fat_engine_fixture.h"
-#include "fat/fat_tools.h"
 #include "fat/faulty_image_io.h"
+#include "support/fat_tools.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fat/fat_engine_fixture.h"
-#include "fat/fat_tools.h"
 #include "platform/dos/fat/fat_bytes.h"
 #include "platform/dos/fat/fat_volume.h"
+#include "support/fat_tools.h"
 
 namespace {
 

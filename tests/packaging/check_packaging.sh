@@ -96,7 +96,7 @@ completions="$(cd "$scratch/files" && complete_lines "kelconf --dr" "kelconf --d
     "kelconf --path " "kelconf --emulator-dir s" "kelconf --e" "kelconf --apply a" \
     "kelconf --get display_options.s" "kelconf --set colours.sel" "kelconf --set=ed" \
     "kelconf --set archivers.zip." "kelconf --get archivers.rar.e" "kelconf --unset " \
-    "kelconf --set editor=q")"
+    "kelconf --set editor=q" "kelconf --pa" "kelconf --partition C")"
 expected_completions="kelconf --dr|--drive|--dry-run|
 kelconf --d|--dosbox-conf|--drive|--dry-run|
 kelconf --show=|json|
@@ -104,7 +104,7 @@ kelconf --show --q|--quiet|
 kelconf --dosbox-conf a|a.conf|
 kelconf --dosbox-conf=a|a.conf|
 kelconf --screen-dump s|screen.txt|sub dir|
-kelconf --drive C=s|sub dir|
+kelconf --drive C=s|screen.txt|sub dir|
 kelconf --drive=c:=o|other|
 kelconf --drive o|
 kelconf --path |
@@ -117,7 +117,9 @@ kelconf --set=ed|editor=|
 kelconf --set archivers.zip.|archivers.zip.extract=|archivers.zip.second=|archivers.zip.third=|
 kelconf --get archivers.rar.e|archivers.rar.extract|
 kelconf --unset |archivers.|
-kelconf --set editor=q|"
+kelconf --set editor=q|
+kelconf --pa|--partition|--path|
+kelconf --partition C|"
 [ "$completions" = "$expected_completions" ] || fail "completions differ:
 $(diff <(echo "$expected_completions") <(echo "$completions") || true)"
 

@@ -251,3 +251,15 @@ bool StillAsRead(const HostEntryStatus& now, const FileAsRead& as_read) {
     return now.kind == HostEntryKind::kFile && now.stamp == as_read.stamp &&
            !as_read.moved_while_read;
 }
+
+bool HoldsWhatWasRead(DriveBackend& drive, std::string_view place, const FileAsRead& as_read) {
+    DriveFile file;
+    std::vector<std::uint8_t> again;
+    const std::size_t wanted = as_read.length + (as_read.to_end ? 1 : 0);
+    HostFileResult result = drive.OpenFile(place, HostOpenMode::kReadOnly, file);
+    if (!Failed(result)) {
+        result = ReadUpTo(drive, file, wanted, again);
+    }
+    drive.CloseFile(file);
+    return !Failed(result) && again.size() == as_read.length && DigestOf(again) == as_read.digest;
+}

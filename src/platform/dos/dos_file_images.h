@@ -56,3 +56,5 @@ FileToWrite TextLinesFile(std::string_view path, const std::vector<std::string>&
 // True when the file, now as status says, still holds what was read of it: the stamp has
 // not moved since the read began.
 bool StillAsRead(const HostEntryStatus& now, const FileAsRead& as_read);
+// True when the file at place on the drive holds the bytes that were read of it, read again.
+bool HoldsWhatWasRead(DriveBackend& drive, std::string_view place, const FileAsRead& as_read);

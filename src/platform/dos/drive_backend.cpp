@@ -1,8 +1,12 @@
 #include "platform/dos/drive_backend.h"
 
+#include "platform/dos/fat_image_drive.h"
 #include "platform/dos/folder_drive.h"
 
 std::shared_ptr<DriveBackend> MakeDriveBackend(const DriveMapping& mapping) {
+    if (!mapping.image.empty()) {
+        return std::make_shared<FatImageDrive>(mapping.volume);
+    }
     return std::make_shared<HostFolderDrive>(HostPathOfText(mapping.folder));
 }
 

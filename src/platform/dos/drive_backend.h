@@ -18,7 +18,8 @@
 // remove. A place is the path from the drive's root as the drive's own folders name each
 // entry, joined by "\": "\KEL\kel.com", or "\" for the root; the last name of an entry
 // still to be made is its DOS name. The backend is chosen once, when the drive is mapped;
-// the only one now is the host folder (folder_drive.h).
+// a drive is a host folder (folder_drive.h) or a FAT volume of a disk image
+// (fat_image_drive.h).
 
 // One entry of a folder that is a DOS name, as the folder names it. A DOS name takes 12
 // bytes at most; a shorter one ends at the first NUL.
@@ -55,10 +56,13 @@ struct FileAsRead {
 };
 
 // A file of a drive, open from OpenFile to CloseFile. A folder drive reads it through its
-// host file.
+// host file; a drive whose files are no host files reads into bytes.
 struct DriveFile {
     HostFile host;
     FileStamp stamp;  // of the file opened
+    std::string place = {};
+    std::vector<std::uint8_t> bytes = {};  // the file from its start, as far as it was read
+    std::size_t position = 0;              // of the next byte to read
 };
 
 // One file of a set that a drive writes all or none.
@@ -177,7 +181,8 @@ struct DriveBackend {
     }
 
     // How the host names the entry at place, for --show and the notes: for a folder drive
-    // its host path, as UTF-8 text.
+    // its host path, as UTF-8 text; for an image drive the image's path, "::" and the path
+    // within the volume.
     virtual std::string HostText(std::string_view place) const = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "fat/fat_tools.h"
+#include "support/fat_tools.h"
 
 #include <atomic>
 #include <cstdio>

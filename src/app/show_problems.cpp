@@ -1,0 +1,92 @@
+#include "app/show_problems.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "dialogs/program_command_prompt.h"
+#include "install/setting_words.h"
+#include "platform/cp437.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_text.h"
+
+namespace {
+
+// The entries of a ";"-separated list, each once, in their order.
+std::vector<std::string> ListEntries(std::string_view list) {
+    std::vector<std::string> entries;
+    while (!list.empty()) {
+        const std::size_t end = list.find(';');
+        const std::string entry(list.substr(0, end));
+        if (!entry.empty() && std::find(entries.begin(), entries.end(), entry) == entries.end()) {
+            entries.push_back(entry);
+        }
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    }
+    return entries;
+}
+
+// A command names its program up to the first blank; an empty command names none.
+void CheckProgram(std::vector<std::string>& problems, const DosView& view,
+                  const std::string& command, const std::string& what) {
+    if (command.empty() || !FindProgramCommand(view, command).empty()) {
+        return;
+    }
+    const std::string shown = Cp437ToUtf8(DecodePlaceholders(command));
+    problems.push_back("the program " + shown.substr(0, shown.find(' ')) + " of the " + what +
+                       " command is not found");
+}
+
+void CheckArchiverPrograms(std::vector<std::string>& problems, const DosView& view,
+                           const InstallationState& state) {
+    const ExtensionTable& table = state.extension_table;
+    for (int index = 0; index <= table.last_index; ++index) {
+        const auto at = static_cast<std::size_t>(index);
+        std::string extension(SlotText(table.slots[at]));
+        extension.erase(extension.find_last_not_of(' ') + 1);
+        const std::string name = Cp437ToUtf8(extension) + " ";
+        const ArchiverEntry& entry = state.archiver_entries.at(at);
+        const bool file_list = entry.third_command.empty();
+        CheckProgram(problems, view, entry.extract_command, name + "extract");
+        CheckProgram(problems, view, entry.second_command,
+                     name + (file_list ? "file list" : "add file"));
+        CheckProgram(problems, view, entry.third_command, name + "add directory");
+    }
+}
+
+void CheckPathFolders(std::vector<std::string>& problems, const DosView& view) {
+    for (const std::string& entry : ListEntries(view.path_variable)) {
+        if (MappedDriveOf(view, SplitDosPath(view, entry).drive) == nullptr) {
+            continue;  // not seen here, so not judged
+        }
+        if (KindAt(LocateDosPath(view, entry, DosEntryKind::kFolder)) != HostEntryKind::kFolder) {
+            problems.push_back("the PATH folder " + Cp437ToUtf8(entry) + " does not exist");
+        }
+    }
+}
+
+// KEL is started as DOS finds a command: in the current directory, then along the PATH.
+void CheckKelDirectory(std::vector<std::string>& problems, const DosView& view,
+                       const InstallationState& state) {
+    const std::string kel_directory = WithTrailingBackslash(ExpandPath(view, state.data_directory));
+    const std::string searched = SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH"));
+    for (const std::string& entry : ListEntries(searched)) {
+        if (WithTrailingBackslash(ExpandPath(view, entry)) == kel_directory) {
+            return;
+        }
+    }
+    problems.push_back("the KEL directory " + Cp437ToUtf8(state.data_directory) +
+                       " is neither in the PATH nor the current directory, so the emulator "
+                       "would not start KEL from it");
+}
+
+}  // namespace
+
+std::vector<std::string> FindProblems(const DosView& view, const InstallationState& state) {
+    std::vector<std::string> problems;
+    CheckProgram(problems, view, EditorText(state.main_image), "editor");
+    CheckArchiverPrograms(problems, view, state);
+    CheckPathFolders(problems, view);
+    CheckKelDirectory(problems, view, state);
+    return problems;
+}
