@@ -193,8 +193,8 @@ int Failure() {
 
 // --- The mirror that vetoes dot names.
 
-char mirror[PATH_MAX] = {};    // the folder that stands for the mirror; empty: none
-char mirrored[PATH_MAX] = {};  // the folder that it mirrors
+char mirror[PATH_MAX] = {};         // the folder that stands for the mirror; empty: none
+char mirror_target[PATH_MAX] = {};  // the folder that it mirrors
 bool mirrored_descriptors[kMostDescriptors];
 constexpr int kMostMirroredFolders = 64;
 DIR* mirrored_folders[kMostMirroredFolders];
@@ -205,7 +205,7 @@ __attribute__((constructor)) void ReadMirror() {
     const char* equals = folders != nullptr ? std::strchr(folders, '=') : nullptr;
     if (equals != nullptr) {
         std::snprintf(mirror, sizeof mirror, "%.*s", static_cast<int>(equals - folders), folders);
-        std::snprintf(mirrored, sizeof mirrored, "%s", equals + 1);
+        std::snprintf(mirror_target, sizeof mirror_target, "%s", equals + 1);
     }
 }
 
@@ -239,7 +239,7 @@ const char* Redirected(const char* path) {
     }
     char* name = names[next];
     next = 1 - next;
-    std::snprintf(name, PATH_MAX, "%s%s", mirrored, path + std::strlen(mirror));
+    std::snprintf(name, PATH_MAX, "%s%s", mirror_target, path + std::strlen(mirror));
     return name;
 }
 
