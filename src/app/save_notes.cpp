@@ -141,8 +141,8 @@ std::string RepairLine(char letter, const SaveRepair& repair) {
                    repair.reason + "; its journal stays for the next run";
         default:
             return "kelconf: " + where +
-                   " holds a save that was cut short; a run of kelconf without --show puts it "
-                   "right";
+                   " holds a save that was cut short; kelconf puts it right when it next reads "
+                   "that folder";
     }
 }
 

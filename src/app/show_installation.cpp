@@ -17,8 +17,9 @@ constexpr int kInstallationNotUsable = 1;
 int ShowInstallation(const HostOptions& options, const std::filesystem::path& working_directory,
                      std::ostream& out, std::ostream& errors) {
     DosView view = MakeDosView(options, working_directory);
+    // A save that was cut short is put right before anything is read, as in every run, so
+    // that the report shows an installation of one generation.
     view.reads_only = true;
-    view.leaves_cut_short_saves = true;
     const ShowGathering gathering = GatherShowReport(options, view);
     for (const std::string& line : RepairNoteLines(view)) {
         errors << line << '\n';

@@ -154,6 +154,31 @@ TEST(SavingCrash, ACrashAtAnyStepOfAMoveToAnotherDriveIsRepairedByTheNextRun) {
     ExpectEveryCrashRepaired(Move::kOtherDrive);
 }
 
+// A report is a run too: the first save that a crash left half done is put right before
+// --show reads anything, and the report shows the installation of one generation.
+TEST(SavingCrash, TheReportPutsRightACrashedSaveBeforeItReads) {
+    const Generations generations = GenerationsOf(Move::kInPlace);
+    for (int step = 1; step <= kMostSteps; ++step) {
+        TempDrive drive('C');
+        Prepare(drive, Move::kInPlace);
+        const RunResult crashed = RunSave(
+            drive, Move::kInPlace, FaultEnvironment("any:" + std::to_string(step) + ":CRASH"));
+        ASSERT_EQ(crashed.exit_status, kCrashStatus) << "no step left a save half done";
+        if (!HoldsOwnNames(ReadHostTree(drive, "CD"))) {
+            continue;
+        }
+        SCOPED_TRACE("ended at step " + std::to_string(step));
+        const RunResult shown = RunKelconf(
+            drive, "C:\\WORK", "", {.path_variable = "C:\\KEL", .extra_arguments = {"--show"}});
+        EXPECT_EQ(shown.exit_status, 0) << shown.errors;
+        EXPECT_TRUE(SaysRepair(shown.errors)) << shown.errors;
+        const HostTree repaired = ReadHostTree(drive, "CD");
+        EXPECT_FALSE(HoldsOwnNames(repaired));
+        EXPECT_NE(std::string(GenerationOf(repaired, generations)), "mixed");
+        return;
+    }
+}
+
 // SIGTERM at any step ends the program with 143, but never a save half done: before the
 // save it ends the dialogue, during it the save finishes first.
 TEST(SavingCrash, ARequestToEndAtAnyStepLeavesNoHalfSave) {
