@@ -246,7 +246,7 @@ TEST(SavingCrash, WithoutSecondNamesTheOldFileMovesAsideAndComesBack) {
     EXPECT_NE(after, before);
     EXPECT_FALSE(HoldsOwnNames(after));
 
-    // The renames: KEL.COM aside, the new KEL.COM, then KEL.CFG aside, which fails.
+    // The renames: KEL.COM and KEL.CFG aside, then MAIN.KEL aside, which fails.
     TempDrive failing('C');
     WriteInstallation(failing, "C:\\KEL");
     const RunResult failed = RunKelconf(
@@ -258,6 +258,30 @@ TEST(SavingCrash, WithoutSecondNamesTheOldFileMovesAsideAndComesBack) {
               std::string::npos)
         << failed.errors;
     EXPECT_EQ(ReadHostTree(failing, "C"), before);
+}
+
+// Without second names the old files move aside, and that is made to last before any new
+// file takes an old one's name: a crash at that flush finds every old file aside and no new
+// one in its place, and the next run puts them back.
+TEST(SavingCrash, WithoutSecondNamesTheOldFilesAreAsideBeforeAnyNewFileTakesTheirNames) {
+    TempDrive drive('C');
+    WriteInstallation(drive, "C:\\KEL");
+    const HostTree before = ReadHostTree(drive, "C");
+
+    const RunResult crashed =
+        RunKelconf(drive, "C:\\KEL", "d\n3\n2\nn\nt\nN\ns\n",
+                   {.path_variable = {},
+                    .environment = WithoutSecondNames(FaultEnvironment("fsync:1:CRASH:KEL"))});
+    ASSERT_EQ(crashed.exit_status, kCrashStatus) << crashed.errors;
+    for (const char* file : {"C:\\KEL\\KEL.COM", "C:\\KEL\\KEL.CFG", "C:\\KEL\\MAIN.KEL"}) {
+        EXPECT_FALSE(drive.Exists(file)) << file;
+    }
+
+    const RunResult again = RunKelconf(
+        drive, "C:\\KEL", "q\n", {.path_variable = {}, .environment = WithoutSecondNames({})});
+    EXPECT_EQ(again.exit_status, 0) << again.errors;
+    EXPECT_TRUE(SaysRepair(again.errors)) << again.errors;
+    EXPECT_EQ(ReadHostTree(drive, "C"), before);
 }
 
 // A file system that turns read-only between the renames: nothing can be put back, so the

@@ -392,26 +392,6 @@ HostCommit StageEverything(HostSave& save, const SavePlan& plan) {
 
 // --- Committing and putting back
 
-HostCommit RenameEachOver(HostSave& save) {
-    for (std::size_t i = 0; i < save.files.size(); ++i) {
-        HostFileToSave& file = save.files[i];
-        if (file.old_file_moves) {
-            const int error = RenameHostFileOver(file.target.path, file.second_name);
-            if (error != 0) {
-                return FailedFile(FailedAt(HostStep::kRename, error, file.target.path), i);
-            }
-            file.replaced = true;  // the old file is away from its name
-        }
-        const int error = RenameHostFileOver(file.temporary, file.target.path);
-        if (error != 0) {
-            return FailedFile(FailedAt(HostStep::kRename, error, file.target.path), i);
-        }
-        file.temporary.clear();
-        file.replaced = true;
-    }
-    return {};
-}
-
 HostCommit FlushTargetFolders(const HostSave& save) {
     HostCommit commit;
     const std::vector<std::filesystem::path> folders = TargetFolders(save);
@@ -426,6 +406,44 @@ HostCommit FlushTargetFolders(const HostSave& save) {
         }
     }
     return commit;
+}
+
+// Where the host makes no second names (a FAT file system), each old file first moves onto
+// its own, and that is made to last before any new file takes an old one's name: such a
+// file system keeps no order among its changes, and could keep a new file over an old one
+// whose move it lost.
+HostCommit MoveOldFilesAside(HostSave& save) {
+    bool any_moved = false;
+    for (std::size_t i = 0; i < save.files.size(); ++i) {
+        HostFileToSave& file = save.files[i];
+        if (!file.old_file_moves) {
+            continue;
+        }
+        const int error = RenameHostFileOver(file.target.path, file.second_name);
+        if (error != 0) {
+            return FailedFile(FailedAt(HostStep::kRename, error, file.target.path), i);
+        }
+        file.replaced = true;  // the old file is away from its name
+        any_moved = true;
+    }
+    return any_moved ? FlushTargetFolders(save) : HostCommit{};
+}
+
+HostCommit RenameEachOver(HostSave& save) {
+    const HostCommit moved = MoveOldFilesAside(save);
+    if (Failed(moved.result)) {
+        return moved;
+    }
+    for (std::size_t i = 0; i < save.files.size(); ++i) {
+        HostFileToSave& file = save.files[i];
+        const int error = RenameHostFileOver(file.temporary, file.target.path);
+        if (error != 0) {
+            return FailedFile(FailedAt(HostStep::kRename, error, file.target.path), i);
+        }
+        file.temporary.clear();
+        file.replaced = true;
+    }
+    return {};
 }
 
 // A file whose old bytes have left its name gets them back; a new one goes.
