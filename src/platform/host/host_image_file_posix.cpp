@@ -193,27 +193,6 @@ void CloseHostJournal(HostJournalFile& journal) {
     journal.handle = -1;
 }
 
-HostFileResult ReadHostJournal(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-                               bool& present) {
-    bytes.clear();
-    present = false;
-    const int descriptor = OpenWithRetry(path, O_RDONLY);
-    if (descriptor < 0) {
-        return errno == ENOENT ? HostFileResult{} : FailedAt(HostStep::kOpen, errno, path);
-    }
-    present = true;
-    HostImageFile file;
-    file.handle = descriptor;
-    file.path = path;
-    const std::uint64_t size = StatHostImage(file).stamp.size;
-    bytes.resize(static_cast<std::size_t>(size < kMostJournalBytes ? size : kMostJournalBytes));
-    std::size_t done = 0;
-    const HostFileResult read = ReadHostImageAt(file, 0, bytes.data(), bytes.size(), done);
-    bytes.resize(done);
-    ::close(descriptor);
-    return read;
-}
-
 HostFileResult RemoveHostJournal(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0) {
         return errno == ENOENT ? HostFileResult{} : FailedAt(HostStep::kWrite, errno, path);

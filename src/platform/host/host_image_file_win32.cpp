@@ -168,31 +168,6 @@ void CloseHostJournal(HostJournalFile& journal) {
     journal.handle = -1;
 }
 
-HostFileResult ReadHostJournal(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-                               bool& present) {
-    bytes.clear();
-    present = false;
-    const HANDLE handle = OpenImage(path, GENERIC_READ, FILE_SHARE_READ);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            return {};
-        }
-        return FailedAtWindowsError(HostStep::kOpen, error, path);
-    }
-    present = true;
-    HostImageFile file;
-    file.handle = HandleValueOf(handle);
-    file.path = path;
-    const std::uint64_t size = StatHostImage(file).stamp.size;
-    bytes.resize(static_cast<std::size_t>(size < kMostJournalBytes ? size : kMostJournalBytes));
-    std::size_t done = 0;
-    const HostFileResult read = ReadHostImageAt(file, 0, bytes.data(), bytes.size(), done);
-    bytes.resize(done);
-    ::CloseHandle(handle);
-    return read;
-}
-
 HostFileResult RemoveHostJournal(const std::filesystem::path& path) {
     if (!::DeleteFileW(path.c_str())) {
         const DWORD error = ::GetLastError();
