@@ -51,7 +51,7 @@ struct SettingKey {
     SettingKind kind = SettingKind::kEditor;
     std::size_t colour = 0;      // kColour: the entry of the colour table
     ExtensionSlot extension{};   // the archiver kinds: the extension as the table keeps it
-    std::string extension_text;  // as given, UTF-8: "archivers." and this name it in messages
+    std::string extension_text;  // as given, UTF-8
     ArchiverCommand command = ArchiverCommand::kExtract;
 };
 

@@ -82,7 +82,7 @@ TEST(ScriptedSettingsRun, GetPrintsOneValueAsTheReportShowsIt) {
         EXPECT_EQ(run.errors, "");
     }
 
-    const RunResult missing = installation.Run({"--get", "archivers.RAR.extract"});
+    const RunResult missing = installation.Run({"--get", "archivers.rar.extract"});
     EXPECT_EQ(missing.exit_status, 1);
     EXPECT_EQ(missing.transcript, "");
     EXPECT_EQ(missing.errors, "kelconf: archivers.RAR: no such extension\n");
@@ -210,7 +210,7 @@ TEST(ScriptedSettingsRun, ARefusedValueLeavesEveryFileAsItWas) {
          "KEL cannot keep\n"},
         {{"--set", "archivers.rar.second=pack a filename file"},
          65,
-         "kelconf: --set archivers.rar.second=pack a filename file: archivers.rar is new, and "
+         "kelconf: --set archivers.rar.second=pack a filename file: archivers.RAR is new, and "
          "needs its extract\n"},
         {{"--unset", "archivers.rar"}, 65, "kelconf: --unset archivers.rar: no such extension\n"},
         {{"--unset", "archivers.zip", "--unset", "archivers.arj"},

@@ -140,9 +140,9 @@ TEST_F(SettingChangesTest, ACommandOfAMissingExtensionAddsItAtTheEndAsAddDoes) {
     EXPECT_EQ(UnfinishedArchivers(edit_)[0].origin,
               "--set archivers.rar.third=pack a -r filename file");
     EXPECT_EQ(UnfinishedArchivers(edit_)[0].reason,
-              "archivers.rar is new, and needs its extract and second");
+              "archivers.RAR is new, and needs its extract and second");
     EXPECT_EQ(Set("archivers.Rar.extract", "unpack x filename"), std::nullopt);
-    EXPECT_EQ(UnfinishedArchivers(edit_)[0].reason, "archivers.rar is new, and needs its second");
+    EXPECT_EQ(UnfinishedArchivers(edit_)[0].reason, "archivers.RAR is new, and needs its second");
     EXPECT_EQ(Set("archivers.RAR.second", "pack a filename file"), std::nullopt);
     EXPECT_TRUE(UnfinishedArchivers(edit_).empty());
     EXPECT_EQ(edit_.state.extension_table.last_index, 2);
