@@ -54,7 +54,10 @@ std::string UsageText() {
 std::string UsageTextFor(HostConventions conventions) {
     return OptionsHelpText() + "\n" + SearchSummary(conventions) + kPathAndDirectorySummary +
            "\n"
-           "Exit status: 0 when done (also after a missing installation file), the DOS error\n"
-           "number after a failed read or write, 255 after Ctrl-C or the end of the input,\n"
-           "64 for wrong options.\n";
+           "Exit status: 0 when done (also after a missing installation file in the\n"
+           "dialogue); 1 when a report or a script finds the installation missing or\n"
+           "damaged; the DOS error number after a failed read or write; 64 for wrong\n"
+           "options; 65 for a refused value; 66 for a disk image that cannot be used; 74\n"
+           "when the report cannot be written; 255 after Ctrl-C or the end of the input;\n"
+           "128 and the signal's number after SIGHUP or SIGTERM.\n";
 }
