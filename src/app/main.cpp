@@ -181,11 +181,11 @@ int main(int argc, char** argv) {
         return kImageRefusedStatus;
     }
     if (options.run.show != ShowMode::kNone) {
-        std::ostringstream report;
-        std::ostringstream errors;
+        std::string report;
+        std::string errors;
         const int status = ShowInstallation(options, working_directory, report, errors);
-        WriteErrorLines(errors.str());
-        return FinishReport(report.view(), status);
+        WriteErrorLines(errors);
+        return FinishReport(report, status);
     }
     if (IsScripted(options.run)) {
         std::ostringstream report;

@@ -11,37 +11,74 @@
 
 namespace {
 
-// The two images as saving would write them: the data directory in both slots and the
-// display options in the launcher. Empty refusal: both are fit to be written.
+// Bytes of MAIN.KEL as they were before saving patched them.
+struct KeptBytes {
+    std::size_t first = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+KeptBytes KeepBytes(const MainImage& main_image, std::size_t first, std::size_t count) {
+    KeptBytes kept;
+    kept.first = std::min(first, main_image.bytes.size());
+    const auto begin = main_image.bytes.begin() + static_cast<std::ptrdiff_t>(kept.first);
+    const std::size_t held = std::min(count, main_image.bytes.size() - kept.first);
+    kept.bytes.assign(begin, begin + static_cast<std::ptrdiff_t>(held));
+    return kept;
+}
+
+// The images as saving writes them: the data directory in both slots and the display
+// options in the launcher. KEL.COM is small and patched as a copy; MAIN.KEL, which may be
+// large, is patched where the state holds it, and the bytes that the patch changes are
+// kept to be put back. Empty refusal: both are fit to be written.
 struct PatchedImages {
     LauncherImage launcher;
-    MainImage main_image;
+    std::vector<KeptBytes> main_image_before;
     std::string refusal;
 };
 
-// Works on copies, so that a refused save leaves the state as it was and a later save
-// judges only what the dialogues have stored since.
-PatchedImages PatchImages(const InstallationState& state, const std::string& directory) {
-    PatchedImages patched{state.launcher, state.main_image, {}};
+// Puts back what patching changed in the state, so that a save leaves it as the
+// dialogues made it and a later save judges only what they have stored since.
+void PutBackMainImage(InstallationState& state, const PatchedImages& patched) {
+    const std::vector<KeptBytes>& before = patched.main_image_before;
+    for (auto kept = before.rbegin(); kept != before.rend(); ++kept) {
+        std::copy(kept->bytes.begin(), kept->bytes.end(),
+                  state.main_image.bytes.begin() + static_cast<std::ptrdiff_t>(kept->first));
+    }
+}
+
+std::string PatchRefusal(InstallationState& state, PatchedImages& patched) {
+    const std::string& directory = state.data_directory;
     if (const std::string too_long = DataDirectoryTooLong(directory); !too_long.empty()) {
-        patched.refusal = "Not saved: " + too_long;
-        return patched;
+        return "Not saved: " + too_long;
     }
     if (!StorePathSlot(patched.launcher, directory)) {
-        patched.refusal =
-            "Not saved: the path of MAIN.KEL in " + directory + " does not fit in KEL.COM";
-        return patched;
+        return "Not saved: the path of MAIN.KEL in " + directory + " does not fit in KEL.COM";
     }
-    StoreDirectorySlot(patched.main_image, directory);
-    StoreExtensionTable(patched.main_image, state.extension_table);
+    MainImage& main_image = state.main_image;
+    const auto directory_slot =
+        static_cast<std::size_t>(main_image.settings_block + kDirectorySlotOffset);
+    patched.main_image_before.push_back(KeepBytes(main_image, directory_slot, kSlotSize));
+    StoreDirectorySlot(main_image, directory);
+    constexpr std::size_t kTableBytes =
+        kExtensionTableOffset - kLastIndexOffset + kExtensionSlotSize * kMaximumExtensions;
+    patched.main_image_before.push_back(KeepBytes(main_image, kLastIndexOffset, kTableBytes));
+    StoreExtensionTable(main_image, state.extension_table);
     // KEL finds its settings at the first "config" in MAIN.KEL: an editor command, a
     // directory or colours that spell it would move them for the next start.
-    if (FindSettingsBlock(patched.main_image).position != state.main_image.settings_block) {
-        patched.refusal =
-            "Not saved: config in the editor, directory or colours would hide the settings";
-        return patched;
+    if (FindSettingsBlock(main_image).position != main_image.settings_block) {
+        return "Not saved: config in the editor, directory or colours would hide the settings";
     }
     StoreDisplayOptions(patched.launcher, state.working_display_options);
+    return {};
+}
+
+// A refused patch is put back at once.
+PatchedImages PatchImages(InstallationState& state) {
+    PatchedImages patched{state.launcher, {}, {}};
+    patched.refusal = PatchRefusal(state, patched);
+    if (!patched.refusal.empty()) {
+        PutBackMainImage(state, patched);
+    }
     return patched;
 }
 
@@ -57,8 +94,8 @@ std::string PathWritten(const InstallationState& state, InstallationFileKind kin
     return state.data_directory + std::string(InstallationFileName(kind));
 }
 
-// The patched images are moved into their files, not copied: a large MAIN.KEL is held
-// once in the state and once as written.
+// The patched launcher is moved into its file and MAIN.KEL is written from the state, so
+// that a large MAIN.KEL is held once.
 FileToWrite FileToSave(const InstallationState& state, PatchedImages& patched,
                        InstallationFileKind kind) {
     const std::string path = PathWritten(state, kind);
@@ -68,7 +105,7 @@ FileToWrite FileToSave(const InstallationState& state, PatchedImages& patched,
             file = LauncherImageFile(path, std::move(patched.launcher));
             break;
         case InstallationFileKind::kMainImage:
-            file = MainImageFile(path, std::move(patched.main_image));
+            file = MainImageFile(path, state.main_image);
             break;
         case InstallationFileKind::kCommandFile:
             file =
@@ -163,16 +200,7 @@ std::string RefusalOf(const FilesWritten& written) {
     return {};
 }
 
-}  // namespace
-
-SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
-    PatchedImages patched = PatchImages(state, state.data_directory);
-    if (!patched.refusal.empty()) {
-        SaveResult refused;
-        refused.refusal = patched.refusal;
-        return refused;
-    }
-
+SaveResult SavePatched(DosView& view, const InstallationState& state, PatchedImages& patched) {
     const bool moved = !state.previous_data_directory.empty();
     if (moved) {
         SaveResult refused;
@@ -211,6 +239,22 @@ SaveResult SaveInstallation(DosView& view, const InstallationState& state) {
     return result;
 }
 
-std::string SaveRefusal(const InstallationState& state) {
-    return PatchImages(state, state.data_directory).refusal;
+}  // namespace
+
+SaveResult SaveInstallation(DosView& view, InstallationState& state) {
+    PatchedImages patched = PatchImages(state);
+    if (!patched.refusal.empty()) {
+        SaveResult refused;
+        refused.refusal = patched.refusal;
+        return refused;
+    }
+    SaveResult result = SavePatched(view, state, patched);
+    PutBackMainImage(state, patched);
+    return result;
+}
+
+std::string SaveRefusal(InstallationState& state) {
+    PatchedImages patched = PatchImages(state);
+    PutBackMainImage(state, patched);
+    return patched.refusal;
 }

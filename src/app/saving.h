@@ -30,9 +30,11 @@ struct SaveResult {
 // directory dialogue has run, erases the old copies where they were found that still hold
 // what was read of them and are other files; without a move, the copies found elsewhere
 // are left behind. Another kelconf saving the same folders at the same time refuses it. The state
-// is left as the dialogues made it: saving writes patched copies of the images.
-SaveResult SaveInstallation(DosView& view, const InstallationState& state);
+// is left as the dialogues made it: saving patches MAIN.KEL where the state holds it and
+// puts the patched bytes back once it is written.
+SaveResult SaveInstallation(DosView& view, InstallationState& state);
 
 // The refusal ("Not saved: ...") that saving would meet before it writes anything, judged on
 // the state alone; empty when there is none.
-std::string SaveRefusal(const InstallationState& state);
+// The state is left as it was.
+std::string SaveRefusal(InstallationState& state);

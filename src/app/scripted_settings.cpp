@@ -95,7 +95,7 @@ std::vector<SettingRefusal> EditSettings(SettingsEdit& edit, DosView& view,
     return refusals;
 }
 
-int PrintDryRun(const ShowReport& before, const InstallationState& after, std::ostream& out,
+int PrintDryRun(const ShowReport& before, InstallationState& after, std::ostream& out,
                 const Notes& notes) {
     if (const std::string refusal = SaveRefusal(after); !refusal.empty()) {
         Error(notes, refusal);
@@ -109,7 +109,7 @@ int PrintDryRun(const ShowReport& before, const InstallationState& after, std::o
 
 // A refusal that the state alone shows comes before the folder of a new KEL directory is made.
 // The notes name what still names an old folder, read in the view as the run found it.
-int SaveSettings(DosView& view, const SettingsEdit& edit, const InstallationState& result,
+int SaveSettings(DosView& view, const SettingsEdit& edit, InstallationState& result,
                  const HostOptions& options, const DosView& view_at_start, const Notes& notes) {
     if (const std::string refusal = SaveRefusal(result); !refusal.empty()) {
         Error(notes, refusal);
@@ -200,7 +200,7 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
             return kRefused;
         }
     }
-    const NetResult result = NetResultOf(std::move(loaded), edit.state);
+    NetResult result = NetResultOf(std::move(loaded), edit.state);
     if (!result.changed) {
         Note(notes, "nothing to change");
         return 0;

@@ -178,8 +178,8 @@ void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory
     StoreSlotText(main_image, kDirectorySlotOffset, data_directory);
 }
 
-FileToWrite MainImageFile(const std::string& path, MainImage main_image) {
-    FileToWrite file = ByteImageFile(path, std::move(main_image.bytes));
+FileToWrite MainImageFile(const std::string& path, const MainImage& main_image) {
+    FileToWrite file = BorrowedByteImageFile(path, main_image.bytes);
     // A read-only, hidden or system MAIN.KEL could not be replaced; its attributes are
     // cleared to archive only. Of them only read-only has a host form, and the new
     // file takes its place without it.

@@ -76,5 +76,6 @@ std::string EditorText(const MainImage& main_image);  // up to the NUL, at most 
 void StoreEditorSlot(MainImage& main_image, const std::string& editor_command);
 void StoreDirectorySlot(MainImage& main_image, const std::string& data_directory);
 // The main image as a file of a set written together. Its read-only, hidden and system
-// attributes are cleared, so a read-only target is no obstacle.
-FileToWrite MainImageFile(const std::string& path, MainImage main_image);
+// attributes are cleared, so a read-only target is no obstacle. The file borrows the
+// image's bytes, which must stay as they are until it is written.
+FileToWrite MainImageFile(const std::string& path, const MainImage& main_image);

@@ -209,6 +209,17 @@ FileToWrite ByteImageFile(std::string_view path, std::vector<std::uint8_t> bytes
     return file;
 }
 
+FileToWrite BorrowedByteImageFile(std::string_view path, const std::vector<std::uint8_t>& bytes) {
+    FileToWrite file;
+    file.path = path;
+    file.borrowed_bytes = &bytes;
+    return file;
+}
+
+const std::vector<std::uint8_t>& BytesToWrite(const FileToWrite& file) {
+    return file.borrowed_bytes != nullptr ? *file.borrowed_bytes : file.bytes;
+}
+
 IoFailure WriteByteImage(DosView& view, std::string_view path,
                          const std::vector<std::uint8_t>& bytes) {
     return WriteFilesTogether(view, {ByteImageFile(path, bytes)}).failure;

@@ -29,6 +29,9 @@ struct TextLinesRead {
 struct FileToWrite {
     std::string path;  // DOS path
     std::vector<std::uint8_t> bytes;
+    // Set: the bytes written are these, held by the caller until the write ends, and
+    // bytes stays empty. A large image is written from where it is kept, not copied.
+    const std::vector<std::uint8_t>* borrowed_bytes = nullptr;
     FileService service = FileService::kWriteByteImage;
     bool clears_read_only = false;  // a read-only target is made writable, not refused
     // Where the file that the target may be was found, and what was read of it: that
@@ -45,6 +48,9 @@ ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::siz
 IoFailure WriteByteImage(DosView& view, std::string_view path,
                          const std::vector<std::uint8_t>& bytes);
 FileToWrite ByteImageFile(std::string_view path, std::vector<std::uint8_t> bytes);
+// The file writes bytes as they are when it is written; they must outlive the write.
+FileToWrite BorrowedByteImageFile(std::string_view path, const std::vector<std::uint8_t>& bytes);
+const std::vector<std::uint8_t>& BytesToWrite(const FileToWrite& file);
 // Each line is cut to capacity characters.
 TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
                             std::size_t capacity);

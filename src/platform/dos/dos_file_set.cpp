@@ -107,7 +107,7 @@ void SortOldCopy(DosView& view, const LocatedCopy& located, OldCopyFate fate, bo
                  const std::vector<FileToWrite>& files, FilesWritten& written) {
     if (fate == OldCopyFate::kNotJudged) {
         fate = JudgeByBytes(*located.location.drive->backend, located.location.place,
-                            *located.copy->as_read, files[located.copy->written_as].bytes);
+                            *located.copy->as_read, BytesToWrite(files[located.copy->written_as]));
         if (fate == OldCopyFate::kNotJudged) {
             fate = erase && !Failed(EraseFileAt(view, located.copy->dos_path, located.location))
                        ? OldCopyFate::kErased
@@ -170,7 +170,7 @@ FilesWritten WriteFilesTogether(DosView& view, const std::vector<FileToWrite>& f
                 return written;
             }
             drive = location.drive;
-            set.push_back({location.place, &file.bytes, file.clears_read_only,
+            set.push_back({location.place, &BytesToWrite(file), file.clears_read_only,
                            file.loaded_path.empty() ? nullptr : &file.loaded, loaded_here});
         }
     }
