@@ -1,12 +1,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ext/stdio_sync_filebuf.h>
 #include <filesystem>
-#include <fstream>
-#include <istream>
 #include <memory>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +21,7 @@
 #include "platform/screen/console.h"
 #include "platform/screen/program_end.h"
 #include "platform/screen/screen_dump.h"
+#include "platform/screen/standard_line_streams.h"
 #include "platform/screen/stream_front_end.h"
 
 namespace {
@@ -56,20 +53,11 @@ struct ChosenFrontEnd {
     const char* output_name = "the transcript";  // what standard output carries
 };
 
-// The standard streams as C++ streams over the C library's, as std::cin and std::cout are,
-// without their static start-up: a run that needs no stream then pays nothing for them.
-struct StandardStreams {
-    __gnu_cxx::stdio_sync_filebuf<char> input_buffer{stdin};
-    __gnu_cxx::stdio_sync_filebuf<char> output_buffer{stdout};
-    std::istream input{&input_buffer};
-    std::ostream output{&output_buffer};
-};
-
 // Chosen once, before anything is drawn. A terminal that cannot be drawn on gets the
 // transcript, and its own echo has already shown each typed line.
-ChosenFrontEnd MakeFrontEnd(StandardStreams& streams) {
+ChosenFrontEnd MakeFrontEnd(StandardLineStreams& streams) {
     if (!StandardStreamsAreTerminals()) {
-        return {std::make_unique<StreamFrontEnd>(streams.input, streams.output, BreakRequested)};
+        return {std::make_unique<StreamFrontEnd>(streams, BreakRequested)};
     }
     const TerminalType type = CheckTerminalType();
     if (type.can_draw) {
@@ -79,17 +67,20 @@ ChosenFrontEnd MakeFrontEnd(StandardStreams& streams) {
         WriteErrorLine("kelconf: the terminal type '" + std::string(std::getenv("TERM")) +
                        "' is unknown; using the line mode");
     }
-    return {std::make_unique<StreamFrontEnd>(streams.input, streams.output, BreakRequested,
-                                             LineEcho::kShownByTerminal)};
+    return {std::make_unique<StreamFrontEnd>(streams, BreakRequested, LineEcho::kShownByTerminal)};
 }
 
 // 0, or the host's reason why the dump could not be written.
 int WriteScreenDump(const std::string& file, const Console& console) {
     errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << ScreenDump(console);
-    out.close();
-    return out ? 0 : (errno != 0 ? errno : EIO);
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        return errno != 0 ? errno : EIO;
+    }
+    const std::string dump = ScreenDump(console);
+    const bool written = std::fwrite(dump.data(), 1, dump.size(), out) == dump.size();
+    const bool closed = std::fclose(out) == 0;
+    return written && closed ? 0 : (errno != 0 ? errno : EIO);
 }
 
 // What happened, in plain words, once the DOS screen is gone; nothing when quiet.
@@ -197,7 +188,7 @@ int main(int argc, char** argv) {
 
     DosView view = MakeDosView(options, working_directory);
     InstallSignalHandlers();
-    StandardStreams streams;
+    StandardLineStreams streams;
     const ChosenFrontEnd chosen = MakeFrontEnd(streams);
     Console console;
     console.front_end = chosen.front_end.get();

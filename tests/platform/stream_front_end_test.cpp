@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/screen/program_end.h"
+#include "support/string_line_streams.h"
 #include "support/typed_console.h"
 
 namespace {
@@ -100,9 +100,8 @@ TEST(StreamFrontEnd, TheEndOfInputEndsWith255WritingNothing) {
 }
 
 TEST(StreamFrontEnd, ABreakEndsWithCaretC) {
-    std::istringstream input("typed\nnever read\n");
-    std::ostringstream output;
-    StreamFrontEnd front_end(input, output, BreakSignalledInTest);
+    StringLineStreams streams("typed\nnever read\n");
+    StreamFrontEnd front_end(streams, BreakSignalledInTest);
     Console console;
     console.front_end = &front_end;
     break_signalled_in_test = false;
@@ -113,13 +112,12 @@ TEST(StreamFrontEnd, ABreakEndsWithCaretC) {
     break_signalled_in_test = true;
     EXPECT_EQ(ReadUntilTheProgramEnds(console), 255);
     break_signalled_in_test = false;
-    EXPECT_EQ(output.str(), "First: typed\nSecond: ^C\n");
+    EXPECT_EQ(streams.Written(), "First: typed\nSecond: ^C\n");
 }
 
 TEST(StreamFrontEnd, ABreakThatCutTheInputShortIsABreak) {
-    std::istringstream input("");
-    std::ostringstream output;
-    StreamFrontEnd front_end(input, output, BreakSignalledInTest);
+    StringLineStreams streams("");
+    StreamFrontEnd front_end(streams, BreakSignalledInTest);
     Console console;
     console.front_end = &front_end;
     break_signalled_in_test = false;

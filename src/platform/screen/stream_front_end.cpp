@@ -1,8 +1,6 @@
 #include "platform/screen/stream_front_end.h"
 
 #include <cerrno>
-#include <istream>
-#include <ostream>
 #include <string>
 
 #include "platform/cp437.h"
@@ -27,8 +25,8 @@ std::string TypedBytesOf(std::string utf8_line) {
 
 // A transcript that cannot be written is a console that fails: the run ends before it
 // reads another answer, so that nothing is saved unseen.
-void EndIfUnwritten(const std::ostream& out) {
-    if (!out) {
+void EndIfUnwritten(bool written) {
+    if (!written) {
         throw ProgramEnd{.exit_status = kOutputFailedStatus,
                          .end_of_input = false,
                          .terminated = false,
@@ -38,34 +36,30 @@ void EndIfUnwritten(const std::ostream& out) {
 
 }  // namespace
 
-StreamFrontEnd::StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)(),
-                               LineEcho echo)
-    : in_(in), out_(out), break_pending_(break_pending), echo_(echo) {}
+StreamFrontEnd::StreamFrontEnd(LineStreams& streams, bool (*break_pending)(), LineEcho echo)
+    : streams_(streams), break_pending_(break_pending), echo_(echo) {}
 
 void StreamFrontEnd::Transcribe(std::string_view bytes) {
     errno = 0;
-    out_ << TranscriptText(bytes);
-    EndIfUnwritten(out_);
+    EndIfUnwritten(streams_.Write(TranscriptText(bytes)));
 }
 
 void StreamFrontEnd::EchoLine(std::string_view line) {
     if (echo_ == LineEcho::kTranscribed) {
         errno = 0;
-        out_ << Cp437ToUtf8(line) << '\n';
-        EndIfUnwritten(out_);
+        EndIfUnwritten(streams_.Write(Cp437ToUtf8(line) + '\n'));
     }
 }
 
 void StreamFrontEnd::Present(const Console&) {
     errno = 0;
-    out_.flush();
-    EndIfUnwritten(out_);
+    EndIfUnwritten(streams_.Flush());
 }
 
 int StreamFrontEnd::ReadKey(const Console&) {
     if (!line_open_) {
         std::string utf8_line;
-        if (!std::getline(in_, utf8_line)) {
+        if (!streams_.ReadLine(utf8_line)) {
             return BreakPending() ? kKeyBreak : kKeyEndOfInput;
         }
         pending_keys_ = TypedBytesOf(utf8_line);
@@ -83,6 +77,7 @@ bool StreamFrontEnd::BreakPending() {
     return break_pending_ != nullptr && break_pending_();
 }
 
+// What could not be written is said when standard output is closed.
 void StreamFrontEnd::Finish(const Console&) {
-    out_.flush();
+    static_cast<void>(streams_.Flush());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 #include "platform/screen/front_end.h"
+#include "platform/screen/line_streams.h"
 
 // Who shows a typed line: the transcript, or a terminal that echoes what is typed on it.
 enum class LineEcho { kTranscribed, kShownByTerminal };
@@ -14,7 +14,7 @@ enum class LineEcho { kTranscribed, kShownByTerminal };
 class StreamFrontEnd : public FrontEnd {
   public:
     // break_pending: asked at every output and input; null for none.
-    StreamFrontEnd(std::istream& in, std::ostream& out, bool (*break_pending)() = nullptr,
+    StreamFrontEnd(LineStreams& streams, bool (*break_pending)() = nullptr,
                    LineEcho echo = LineEcho::kTranscribed);
 
     void Transcribe(std::string_view bytes) override;
@@ -25,8 +25,7 @@ class StreamFrontEnd : public FrontEnd {
     void Finish(const Console& console) override;
 
   private:
-    std::istream& in_;
-    std::ostream& out_;
+    LineStreams& streams_;
     bool (*break_pending_)();
     LineEcho echo_;
     std::string pending_keys_;  // the rest of the line being typed, in code page 437

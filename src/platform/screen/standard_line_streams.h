@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/screen/line_streams.h"
+
+// Standard input and output through the C library's streams, as std::cin and std::cout
+// would be: a run that reads and writes through them never starts the C++ streams and
+// their locale.
+class StandardLineStreams : public LineStreams {
+  public:
+    bool ReadLine(std::string& line) override;
+    bool Write(std::string_view bytes) override;
+    bool Flush() override;
+};
