@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -179,11 +178,11 @@ int main(int argc, char** argv) {
         return FinishReport(report, status);
     }
     if (IsScripted(options.run)) {
-        std::ostringstream report;
-        std::ostringstream errors;
+        std::string report;
+        std::string errors;
         const int status = RunScriptedSettings(options, working_directory, report, errors);
-        WriteErrorLines(errors.str());
-        return WritesReport(options.run.script) ? FinishReport(report.view(), status) : status;
+        WriteErrorLines(errors);
+        return WritesReport(options.run.script) ? FinishReport(report, status) : status;
     }
 
     DosView view = MakeDosView(options, working_directory);

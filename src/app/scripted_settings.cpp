@@ -1,7 +1,6 @@
 #include "app/scripted_settings.h"
 
 #include <optional>
-#include <ostream>
 #include <utility>
 
 #include "app/applied_document.h"
@@ -25,30 +24,30 @@ constexpr int kRefused = 65;
 
 // Where the run writes its lines on standard error.
 struct Notes {
-    std::ostream& errors;
+    std::string& errors;
     bool quiet = false;
 };
 
 // A note, which --quiet leaves out; errors and refusals are written whatever it says.
 void Note(const Notes& notes, const std::string& line) {
     if (!notes.quiet) {
-        notes.errors << "kelconf: " << line << '\n';
+        notes.errors += "kelconf: " + line + '\n';
     }
 }
 
 void Error(const Notes& notes, const std::string& line) {
-    notes.errors << "kelconf: " << line << '\n';
+    notes.errors += "kelconf: " + line + '\n';
 }
 
 int FailedWith(const Notes& notes, const IoFailure& failure) {
-    notes.errors << RuntimeErrorLine(failure) << '\n';
+    notes.errors += RuntimeErrorLine(failure) + '\n';
     if (!notes.quiet) {
-        notes.errors << FailureNoteLine(failure) << '\n';
+        notes.errors += FailureNoteLine(failure) + '\n';
     }
     return failure.error_number;
 }
 
-int GetSetting(const InstallationState& state, const std::string& key_text, std::ostream& out,
+int GetSetting(const InstallationState& state, const std::string& key_text, std::string& out,
                const Notes& notes) {
     const SettingKey key = *ReadSettingKey(key_text).key;
     const std::optional<std::string> value = ShownSettingValue(state, key);
@@ -56,7 +55,7 @@ int GetSetting(const InstallationState& state, const std::string& key_text, std:
         Error(notes, ArchiverKey(key) + ": no such extension");
         return kNotUsable;
     }
-    out << *value << '\n';
+    out += *value + '\n';
     return 0;
 }
 
@@ -95,7 +94,7 @@ std::vector<SettingRefusal> EditSettings(SettingsEdit& edit, DosView& view,
     return refusals;
 }
 
-int PrintDryRun(const ShowReport& before, InstallationState& after, std::ostream& out,
+int PrintDryRun(const ShowReport& before, InstallationState& after, std::string& out,
                 const Notes& notes) {
     if (const std::string refusal = SaveRefusal(after); !refusal.empty()) {
         Error(notes, refusal);
@@ -103,7 +102,7 @@ int PrintDryRun(const ShowReport& before, InstallationState& after, std::ostream
     }
     ShowReport changed = before;
     ShowSettings(after, changed);
-    out << UnifiedDiff(ShowReportText(before), ShowReportText(changed));
+    out += UnifiedDiff(ShowReportText(before), ShowReportText(changed));
     return 0;
 }
 
@@ -138,7 +137,7 @@ int SaveSettings(DosView& view, const SettingsEdit& edit, InstallationState& res
         SaveNotes save_notes = NoteSave(view, result, saved);
         AddMoveEdits(save_notes, options, view_at_start);
         for (const std::string& line : SaveNoteLines(save_notes)) {
-            notes.errors << line << '\n';
+            notes.errors += line + '\n';
         }
     }
     return 0;
@@ -147,7 +146,7 @@ int SaveSettings(DosView& view, const SettingsEdit& edit, InstallationState& res
 }  // namespace
 
 int RunScriptedSettings(const HostOptions& options, const std::filesystem::path& working_directory,
-                        std::ostream& out, std::ostream& errors) {
+                        std::string& out, std::string& errors) {
     const Notes notes{errors, options.run.quiet};
     const ScriptChoices& script = options.run.script;
     std::optional<SettingsDocument> document;
@@ -172,13 +171,13 @@ int RunScriptedSettings(const HostOptions& options, const std::filesystem::path&
         const KeptFolderListings kept(view);
         InstallationLoad load = LoadInstallation(view);
         for (const std::string& line : RepairNoteLines(view)) {
-            errors << line << '\n';
+            errors += line + '\n';
         }
         if (Failed(load.failure)) {
             return FailedWith(notes, load.failure);
         }
         if (!Found(load)) {
-            errors << MissingInstallationLines(GatherMissingInstallation(options, view, load));
+            errors += MissingInstallationLines(GatherMissingInstallation(options, view, load));
             return kNotUsable;
         }
         if (script.get_key) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <iosfwd>
+#include <string>
 
 #include "app/host_options.h"
 
@@ -15,7 +15,7 @@
 // table, 64 for a document that cannot be read, 65 after a refusal, and the DOS error number
 // after a failed read or write.
 int RunScriptedSettings(const HostOptions& options, const std::filesystem::path& working_directory,
-                        std::ostream& out, std::ostream& errors);
+                        std::string& out, std::string& errors);
 
 // True when the run has a report for standard output: the value of --get, or a dry run's diff.
 bool WritesReport(const ScriptChoices& script);

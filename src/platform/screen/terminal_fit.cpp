@@ -1,7 +1,10 @@
 #include "platform/screen/terminal_fit.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/screen/console.h"
 
@@ -9,6 +12,25 @@ namespace {
 
 std::string SizeText(int columns, int rows) {
     return std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+bool IsBlank(char character) {
+    return character == ' ' || (character >= '\t' && character <= '\r');
+}
+
+// The words of text, split at blanks, tabs and line ends.
+std::vector<std::string> WordsOf(std::string_view text) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto first =
+            std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), IsBlank);
+        const auto last = std::find_if(first, text.end(), IsBlank);
+        if (first != last) {
+            words.emplace_back(first, last);
+        }
+        at = static_cast<std::size_t>(last - text.begin());
+    }
+    return words;
 }
 
 }  // namespace
@@ -37,8 +59,7 @@ std::vector<std::string> WrapAtWords(std::string_view text, int width) {
     const std::size_t room = static_cast<std::size_t>(std::max(width, 1));
     std::vector<std::string> lines;
     std::string line;
-    std::istringstream words{std::string(text)};
-    for (std::string word; words >> word;) {
+    for (std::string word : WordsOf(text)) {
         if (!line.empty() && line.size() + 1 + word.size() <= room) {
             line += ' ' + word;
             continue;
