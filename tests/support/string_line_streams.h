@@ -22,12 +22,12 @@ class StringLineStreams : public LineStreams {
         next_ = end + 1;
         return true;
     }
-    bool Write(std::string_view bytes) override {
+    int Write(std::string_view bytes) override {
         written_ += bytes;
-        return true;
+        return 0;
     }
-    bool Flush() override {
-        return true;
+    int Flush() override {
+        return 0;
     }
     const std::string& Written() const {
         return written_;

@@ -60,14 +60,8 @@ int OpenWithRetry(const std::filesystem::path& path, int flags, mode_t mode = 0)
 }
 
 HostFileResult FlushFolderOf(const std::filesystem::path& path) {
-    const int folder = OpenWithRetry(FolderOf(path), O_RDONLY | O_DIRECTORY);
-    if (folder < 0) {
-        return FailedAt(HostStep::kFlush, errno, path);
-    }
-    const bool flushed = ::fsync(folder) == 0 || errno == EINVAL;
-    const int flush_error = errno;
-    ::close(folder);
-    return flushed ? HostFileResult{} : FailedAt(HostStep::kFlush, flush_error, path);
+    const int error = FlushHostFolder(FolderOf(path));
+    return error == 0 ? HostFileResult{} : FailedAt(HostStep::kFlush, error, path);
 }
 
 HostFileResult WriteAll(int descriptor, std::uint64_t offset, const std::uint8_t* bytes,

@@ -625,11 +625,6 @@ void FinishHostSave(HostSave& save) {
     for (std::filesystem::path& pointer : save.pointers) {
         RemoveIfMade(pointer);
     }
-    for (HostOldCopy& copy : save.old_copies) {
-        if (copy.fate == HostOldCopyFate::kNotJudged) {
-            copy.fate = HostOldCopyFate::kLeft;
-        }
-    }
 }
 
 bool IsOwnSaveName(HostNameView name) {

@@ -1,7 +1,6 @@
 #include "platform/host/host_save_journal.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <optional>

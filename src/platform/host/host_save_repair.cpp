@@ -1,8 +1,8 @@
 // The repair of a save that ended before it was done: what its names and journal show is
 // finished or put back, under the locks of the folders it changed.
 #include <algorithm>
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/host/host_file_calls.h"
 #include "platform/host/host_replace.h"
@@ -246,9 +246,8 @@ std::vector<std::filesystem::path> LockedFolders(const CutShort& save) {
 
 // The save whose journal (or journal of a put-back) is in folder. Its journal's words may
 // be lost: then the names in that folder alone tell what it did, and nothing is erased.
-std::optional<HostRepair> RepairSave(HostSave& locks, const std::filesystem::path& folder,
-                                     const std::string& tag,
-                                     std::vector<std::filesystem::path>& made) {
+HostRepair RepairSave(HostSave& locks, const std::filesystem::path& folder, const std::string& tag,
+                      std::vector<std::filesystem::path>& made) {
     CutShort save{folder, tag, {}, false, {}};
     const std::filesystem::path journal = SaveNameIn(folder, tag, SaveNameKind::kJournal);
     const std::filesystem::path undo = SaveNameIn(folder, tag, SaveNameKind::kUndo);
@@ -270,26 +269,24 @@ std::optional<HostRepair> RepairSave(HostSave& locks, const std::filesystem::pat
 
 // A journal beside old copies, or beside files of another folder, names the folder of the
 // journal of its save. Where that journal is gone, the save was done.
-std::optional<HostRepair> FollowPointer(HostSave& locks, const std::filesystem::path& pointer,
-                                        const std::string& tag,
-                                        std::vector<std::filesystem::path>& made) {
+HostRepair FollowPointer(HostSave& locks, const std::filesystem::path& pointer,
+                         const std::string& tag, std::vector<std::filesystem::path>& made) {
     SavePlan plan;
     if (!ReadSavePlan(pointer, plan)) {
         RemoveHostName(pointer);  // cut short before its words: nothing else was made
         return HostRepair{FolderOf(pointer), HostRepairOutcome::kCleared, {}};
     }
     const std::filesystem::path& folder = plan.folders.front();
-    std::optional<HostRepair> repair;
     if (LockHostFolders(locks, {folder}) != HostLocking::kLocked) {
         return HostRepair{folder, HostRepairOutcome::kNotRepaired,
                           "another kelconf is saving there"};
     }
     const TaggedNames names = NamesIn(folder, tag);
+    HostRepair repair{FolderOf(pointer), HostRepairOutcome::kCleared, {}};
     if (names.journal || names.undo) {
         repair = RepairSave(locks, folder, tag, made);
     } else {
         RemoveNames(names, folder);  // the save was done: what it left goes
-        repair = HostRepair{FolderOf(pointer), HostRepairOutcome::kCleared, {}};
     }
     RemoveHostName(pointer);
     return repair;
@@ -299,9 +296,8 @@ bool IsSameFolder(const std::filesystem::path& a, const std::filesystem::path& b
     return a == b || IsSameFile(StatHostEntry(a).stamp, StatHostEntry(b).stamp);
 }
 
-std::optional<HostRepair> RepairTag(HostSave& locks, const std::filesystem::path& folder,
-                                    const TaggedNames& names,
-                                    std::vector<std::filesystem::path>& made) {
+HostRepair RepairTag(HostSave& locks, const std::filesystem::path& folder, const TaggedNames& names,
+                     std::vector<std::filesystem::path>& made) {
     const bool has_files = !names.staged.empty() || !names.kept.empty() || !names.added.empty();
     if (names.journal || names.undo) {
         const std::filesystem::path journal = SaveNameIn(
@@ -346,15 +342,11 @@ std::vector<HostRepair> RepairHostFolder(const std::filesystem::path& folder) {
     bool cleared = !names.earlier.empty();
     RemoveEach(names.earlier);
     for (const TaggedNames& save : names.saves) {
-        std::optional<HostRepair> repair = RepairTag(locks, folder, save, made);
-        if (!repair) {
-            continue;
-        }
-        if (repair->outcome == HostRepairOutcome::kCleared &&
-            IsSameFolder(repair->folder, folder)) {
+        HostRepair repair = RepairTag(locks, folder, save, made);
+        if (repair.outcome == HostRepairOutcome::kCleared && IsSameFolder(repair.folder, folder)) {
             cleared = true;
         } else {
-            repairs.push_back(*repair);
+            repairs.push_back(std::move(repair));
         }
     }
     if (cleared) {

@@ -17,14 +17,15 @@ void KeepOutputError(int error_number) {
 
 }  // namespace
 
-void WriteStandardOutput(std::string_view bytes) {
+int WriteStandardOutput(std::string_view bytes) {
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
         KeepOutputError(errno);
     }
+    return first_output_error;
 }
 
-int CloseStandardOutput() {
+int FlushStandardOutput() {
     errno = 0;
     if (std::fflush(stdout) != 0) {
         KeepOutputError(errno);
@@ -32,6 +33,11 @@ int CloseStandardOutput() {
     if (std::ferror(stdout) != 0) {
         KeepOutputError(EIO);  // a write whose reason was not kept
     }
+    return first_output_error;
+}
+
+int CloseStandardOutput() {
+    static_cast<void>(FlushStandardOutput());
     const int close_error = CloseStandardOutputDescriptor();
     if (close_error != 0) {
         KeepOutputError(close_error);

@@ -35,8 +35,9 @@ int TerminationSignal();
 void UseUtf8Locale();
 
 // Standard output written with its failures kept: the host's reason of the first write,
-// flush or close of it that failed.
-void WriteStandardOutput(std::string_view bytes);
+// flush or close of it that failed. Each gives 0, or that reason so far.
+int WriteStandardOutput(std::string_view bytes);
+int FlushStandardOutput();
 
 // Flushes and closes standard output. Gives 0, or the errno of the first failed write,
 // flush or close of standard output (an earlier write through any stream included).

@@ -12,8 +12,8 @@ class LineStreams {
     // The next line without its line feed. False at the end of the input, or when it
     // cannot be read, with no character left of a last line.
     virtual bool ReadLine(std::string& line) = 0;
-    // False when the bytes, or any written before them, could not be written; errno
-    // then says why.
-    virtual bool Write(std::string_view bytes) = 0;
-    virtual bool Flush() = 0;
+    // 0, or the host's reason why the bytes, or any written before them, could not be
+    // written.
+    virtual int Write(std::string_view bytes) = 0;
+    virtual int Flush() = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/host/host_terminal.h"
+
 bool StandardLineStreams::ReadLine(std::string& line) {
     line.clear();
     for (int byte = std::getc(stdin); byte != EOF; byte = std::getc(stdin)) {
@@ -13,12 +15,10 @@ bool StandardLineStreams::ReadLine(std::string& line) {
     return !line.empty();
 }
 
-// A write that failed once leaves the stream's error set, so each later one fails too.
-bool StandardLineStreams::Write(std::string_view bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-           std::ferror(stdout) == 0;
+int StandardLineStreams::Write(std::string_view bytes) {
+    return WriteStandardOutput(bytes);
 }
 
-bool StandardLineStreams::Flush() {
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+int StandardLineStreams::Flush() {
+    return FlushStandardOutput();
 }

@@ -8,6 +8,6 @@
 class StandardLineStreams : public LineStreams {
   public:
     bool ReadLine(std::string& line) override;
-    bool Write(std::string_view bytes) override;
-    bool Flush() override;
+    int Write(std::string_view bytes) override;
+    int Flush() override;
 };

@@ -1,6 +1,5 @@
 #include "platform/screen/stream_front_end.h"
 
-#include <cerrno>
 #include <string>
 
 #include "platform/cp437.h"
@@ -25,12 +24,12 @@ std::string TypedBytesOf(std::string utf8_line) {
 
 // A transcript that cannot be written is a console that fails: the run ends before it
 // reads another answer, so that nothing is saved unseen.
-void EndIfUnwritten(bool written) {
-    if (!written) {
+void EndIfUnwritten(int output_error) {
+    if (output_error != 0) {
         throw ProgramEnd{.exit_status = kOutputFailedStatus,
                          .end_of_input = false,
                          .terminated = false,
-                         .output_error = errno != 0 ? errno : EIO};
+                         .output_error = output_error};
     }
 }
 
@@ -40,19 +39,16 @@ StreamFrontEnd::StreamFrontEnd(LineStreams& streams, bool (*break_pending)(), Li
     : streams_(streams), break_pending_(break_pending), echo_(echo) {}
 
 void StreamFrontEnd::Transcribe(std::string_view bytes) {
-    errno = 0;
     EndIfUnwritten(streams_.Write(TranscriptText(bytes)));
 }
 
 void StreamFrontEnd::EchoLine(std::string_view line) {
     if (echo_ == LineEcho::kTranscribed) {
-        errno = 0;
         EndIfUnwritten(streams_.Write(Cp437ToUtf8(line) + '\n'));
     }
 }
 
 void StreamFrontEnd::Present(const Console&) {
-    errno = 0;
     EndIfUnwritten(streams_.Flush());
 }
 
