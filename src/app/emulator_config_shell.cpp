@@ -88,20 +88,6 @@ std::string ExpandVariables(const ConfigRun& run, const LineSource& source, std:
     return expanded;
 }
 
-// Blanks split the words.
-std::vector<std::string> Words(std::string_view text) {
-    std::vector<std::string> words;
-    while (true) {
-        text = Trimmed(text);
-        if (text.empty()) {
-            return words;
-        }
-        const auto end = std::find_if(text.begin(), text.end(), IsBlank);
-        words.emplace_back(text.begin(), end);
-        text.remove_prefix(static_cast<std::size_t>(end - text.begin()));
-    }
-}
-
 void RunSet(ConfigRun& run, const ShellLine& line, std::string_view rest) {
     rest = Trimmed(rest);
     const std::size_t equals = rest.find('=');
@@ -228,7 +214,7 @@ FoundCommand FindCommand(const ConfigRun& run, std::string_view word) {
 }
 
 void RunConfigCommand(ConfigRun& run, const ShellLine& line, std::string_view rest) {
-    for (const std::string& word : Words(rest)) {
+    for (const std::string& word : WordsOf(rest)) {
         if (LowerCaseAscii(word) == "-securemode") {
             run.secure_mode_origin = OriginOf(line);
         }
@@ -275,7 +261,7 @@ void RunBatchFile(ConfigRun& run, const ShellLine& line, const FoundCommand& fou
          "the batch file " + shown +
              " takes the place of the lines after it, as in DOS; "
              "its lines are read instead");
-    LineSource batch{shown, line.source.folder, Words(rest), 1};
+    LineSource batch{shown, line.source.folder, WordsOf(rest), 1};
     batch.parameters.insert(batch.parameters.begin(), shown);
     const std::string text = HostTextOfBatchFile(read.bytes);
     std::string_view lines = text;
@@ -363,10 +349,6 @@ void RunCommand(ConfigRun& run, const ShellLine& line, std::string_view command)
 }
 
 }  // namespace
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {

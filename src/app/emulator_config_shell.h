@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/emulator_config.h"
+#include "platform/text_words.h"
 
 // The emulator's shell, as far as the drives, the PATH and the current directory go: the
 // lines of the autoexec and of a batch file that it starts.
@@ -45,7 +46,6 @@ void SetVariable(ConfigRun& run, const ShellLine& line, const std::string& name,
 // Runs one line; a batch file started without CALL stops the run (stopped).
 void RunShellLine(ConfigRun& run, const ShellLine& line);
 
-bool IsBlank(char c);
 std::string_view Trimmed(std::string_view text);
 std::string LowerCaseAscii(std::string text);
 

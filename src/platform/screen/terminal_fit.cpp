@@ -7,30 +7,12 @@
 #include <vector>
 
 #include "platform/screen/console.h"
+#include "platform/text_words.h"
 
 namespace {
 
 std::string SizeText(int columns, int rows) {
     return std::to_string(columns) + "x" + std::to_string(rows);
-}
-
-bool IsBlank(char character) {
-    return character == ' ' || (character >= '\t' && character <= '\r');
-}
-
-// The words of text, split at blanks, tabs and line ends.
-std::vector<std::string> WordsOf(std::string_view text) {
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto first =
-            std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), IsBlank);
-        const auto last = std::find_if(first, text.end(), IsBlank);
-        if (first != last) {
-            words.emplace_back(first, last);
-        }
-        at = static_cast<std::size_t>(last - text.begin());
-    }
-    return words;
 }
 
 }  // namespace
