@@ -148,13 +148,8 @@ struct FoundCommand {
 std::vector<std::string> PathEntries(const ConfigRun& run) {
     std::vector<std::string> entries;
     const std::string configured = ConfiguredPath(run.config);
-    std::string_view path = configured;
-    while (!path.empty()) {
-        const std::size_t end = path.find(';');
-        if (end != 0) {
-            entries.push_back(Utf8ToCp437(path.substr(0, end)));
-        }
-        path = end == std::string_view::npos ? std::string_view{} : path.substr(end + 1);
+    for (const std::string_view entry : ListEntries(configured)) {
+        entries.push_back(Utf8ToCp437(entry));
     }
     return entries;
 }

@@ -128,41 +128,20 @@ std::string AddDrive(HostOptions& options, std::string_view mapping, const std::
     return {};
 }
 
-std::string AddDriveOptions(HostOptions& options, const std::vector<std::string>& mappings,
-                            const HostEnvironment& environment,
-                            const std::map<char, int>& partitions) {
+// The drives of --drive or of KELCONF_DRIVES, each error named by where it was given.
+template <typename Mappings>
+std::string AddDrives(HostOptions& options, const Mappings& mappings, const std::string& from,
+                      const HostEnvironment& environment, const std::map<char, int>& partitions) {
     std::string letters;
-    for (const std::string& mapping : mappings) {
+    for (const auto& mapping : mappings) {
         const std::string error =
-            AddDrive(options, mapping, "--drive", letters, environment, partitions);
+            AddDrive(options, mapping, from, letters, environment, partitions);
         if (!error.empty()) {
-            return "--drive: " + error;
+            return from + ": " + error;
         }
         if (!options.usage_error.empty()) {
             return options.usage_error;
         }
-    }
-    return {};
-}
-
-std::string AddDriveList(HostOptions& options, std::string_view list,
-                         const HostEnvironment& environment,
-                         const std::map<char, int>& partitions) {
-    std::string letters;
-    while (!list.empty()) {
-        const std::size_t end = list.find(';');
-        const std::string_view mapping = list.substr(0, end);
-        if (!mapping.empty()) {
-            const std::string error =
-                AddDrive(options, mapping, "KELCONF_DRIVES", letters, environment, partitions);
-            if (!error.empty()) {
-                return "KELCONF_DRIVES: " + error;
-            }
-            if (!options.usage_error.empty()) {
-                return options.usage_error;
-            }
-        }
-        list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
     }
     return {};
 }
@@ -230,8 +209,8 @@ void MapDrives(HostOptions& options, const CommandLineChoices& choices, Emulator
     if (!files.empty()) {
         config = RunEmulatorConfig(files, host);
     } else if (!options_map && environment.drives_variable != nullptr) {
-        options.usage_error =
-            AddDriveList(options, environment.drives_variable, environment, partitions);
+        options.usage_error = AddDrives(options, ListEntries(environment.drives_variable),
+                                        "KELCONF_DRIVES", environment, partitions);
     }
     if (!options_map && options.usage_error.empty() && options.drives.empty()) {
         SearchDefaultPlaces(options, config, environment, host);
@@ -241,7 +220,7 @@ void MapDrives(HostOptions& options, const CommandLineChoices& choices, Emulator
     }
     if (options.usage_error.empty()) {
         options.usage_error =
-            AddDriveOptions(options, choices.drive_mappings, environment, partitions);
+            AddDrives(options, choices.drive_mappings, "--drive", environment, partitions);
     }
 }
 

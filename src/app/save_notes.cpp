@@ -36,27 +36,15 @@ void NoteOldDirectories(SaveNotes& notes, const InstallationState& state) {
     notes.moved = !notes.old_directories.empty();
 }
 
-std::vector<std::string> PathEntries(std::string_view path) {
-    std::vector<std::string> entries;
-    while (!path.empty()) {
-        const std::size_t end = path.find(';');
-        if (end != 0) {
-            entries.emplace_back(path.substr(0, end));
-        }
-        path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
-    }
-    return entries;
-}
-
 // The PATH entries that name KEL.COM's old folder, unless one already names the new one.
 void AddPathEdits(SaveNotes& notes, const HostOptions& options, const DosView& view) {
     const std::string origin = PathOriginName(options.path_origin);
     if (origin.empty() || notes.old_launcher_directory.empty()) {
         return;
     }
-    const std::vector<std::string> entries = PathEntries(options.path_variable);
+    const std::vector<std::string_view> entries = ListEntries(options.path_variable);
     std::vector<std::string> folders;
-    for (const std::string& entry : entries) {
+    for (const std::string_view entry : entries) {
         folders.push_back(WithTrailingBackslash(ExpandPath(view, entry)));
     }
     if (Holds(folders, notes.directory_dos)) {

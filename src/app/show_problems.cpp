@@ -13,15 +13,12 @@
 namespace {
 
 // The entries of a ";"-separated list, each once, in their order.
-std::vector<std::string> ListEntries(std::string_view list) {
+std::vector<std::string> DistinctEntries(std::string_view list) {
     std::vector<std::string> entries;
-    while (!list.empty()) {
-        const std::size_t end = list.find(';');
-        const std::string entry(list.substr(0, end));
-        if (!entry.empty() && std::find(entries.begin(), entries.end(), entry) == entries.end()) {
-            entries.push_back(entry);
+    for (const std::string_view entry : ListEntries(list)) {
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end()) {
+            entries.emplace_back(entry);
         }
-        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
     }
     return entries;
 }
@@ -55,7 +52,7 @@ void CheckArchiverPrograms(std::vector<std::string>& problems, const DosView& vi
 }
 
 void CheckPathFolders(std::vector<std::string>& problems, const DosView& view) {
-    for (const std::string& entry : ListEntries(view.path_variable)) {
+    for (const std::string& entry : DistinctEntries(view.path_variable)) {
         if (MappedDriveOf(view, SplitDosPath(view, entry).drive) == nullptr) {
             continue;  // not seen here, so not judged
         }
@@ -70,7 +67,7 @@ void CheckKelDirectory(std::vector<std::string>& problems, const DosView& view,
                        const InstallationState& state) {
     const std::string kel_directory = WithTrailingBackslash(ExpandPath(view, state.data_directory));
     const std::string searched = SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH"));
-    for (const std::string& entry : ListEntries(searched)) {
+    for (const std::string& entry : DistinctEntries(searched)) {
         if (WithTrailingBackslash(ExpandPath(view, entry)) == kel_directory) {
             return;
         }

@@ -31,14 +31,7 @@ std::string SearchFileWhere(std::string_view name, std::string_view search_list,
     if (accept(std::string(name))) {
         return std::string(name);
     }
-    while (!search_list.empty()) {
-        const std::size_t end = search_list.find(';');
-        const std::string_view entry = search_list.substr(0, end);
-        search_list =
-            end == std::string_view::npos ? std::string_view() : search_list.substr(end + 1);
-        if (entry.empty()) {
-            continue;
-        }
+    for (const std::string_view entry : ListEntries(search_list)) {
         const std::string candidate = SearchCandidate(entry, name);
         if (candidate.size() <= kPathCapacity && accept(candidate)) {
             return candidate;
