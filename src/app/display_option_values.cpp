@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/show_report.h"
 #include "dialogs/colour_dialogue.h"
 #include "install/launcher_image.h"
+#include "install/setting_words.h"
 #include "platform/dos/dos_text.h"
 
 namespace {

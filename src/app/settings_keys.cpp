@@ -125,11 +125,8 @@ std::string ColourKey(std::size_t entry) {
     return std::string(kColoursPrefix) + name;
 }
 
-// The extension as the table keeps it ("rar" is kept as "RAR"), its padding left out.
 std::string ArchiverKey(const SettingKey& key) {
-    std::string_view stored = SlotText(key.extension);
-    stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
-    return std::string(kArchiversPrefix) + Cp437ToUtf8(stored);
+    return std::string(kArchiversPrefix) + ShownExtension(key.extension);
 }
 
 std::string GetArgumentError(std::string_view key) {

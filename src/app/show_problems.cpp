@@ -39,9 +39,7 @@ void CheckArchiverPrograms(std::vector<std::string>& problems, const DosView& vi
     const ExtensionTable& table = state.extension_table;
     for (int index = 0; index <= table.last_index; ++index) {
         const auto at = static_cast<std::size_t>(index);
-        std::string extension(SlotText(table.slots[at]));
-        extension.erase(extension.find_last_not_of(' ') + 1);
-        const std::string name = Cp437ToUtf8(extension) + " ";
+        const std::string name = ShownExtension(table.slots[at]) + " ";
         const ArchiverEntry& entry = state.archiver_entries.at(at);
         const bool file_list = entry.third_command.empty();
         CheckProgram(problems, view, entry.extract_command, name + "extract");

@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string WithoutTrailingBlanks(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 std::vector<ShownArchiver> ShowArchivers(const InstallationState& state) {
     std::vector<ShownArchiver> archivers;
     const ExtensionTable& table = state.extension_table;
@@ -24,7 +19,7 @@ std::vector<ShownArchiver> ShowArchivers(const InstallationState& state) {
         const auto at = static_cast<std::size_t>(index);
         const ArchiverEntry& entry = state.archiver_entries.at(at);
         archivers.push_back({
-            Cp437ToUtf8(WithoutTrailingBlanks(std::string(SlotText(table.slots[at])))),
+            ShownExtension(table.slots[at]),
             ShownCommand(entry.extract_command),
             ShownCommand(entry.second_command),
             ShownCommand(entry.third_command),

@@ -48,10 +48,6 @@ struct ShowReport {
     std::vector<std::string> problems;     // what DOS would not find; GatherShowReport looks
 };
 
-// The names of the sort orders that have one, as the report gives them.
-inline constexpr std::array<std::string_view, kSortOrderCount> kSortOrderNames = {
-    "name", "extension", "size", "time", "none"};
-
 struct ShowGathering {
     bool found = false;   // the report is complete
     std::string message;  // otherwise: the message of a normal run on the missing or damaged file

@@ -5,6 +5,7 @@
 
 #include "install/installation_state.h"
 #include "install/launcher_image.h"
+#include "install/setting_words.h"
 #include "platform/cp437.h"
 
 namespace {

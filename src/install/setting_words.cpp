@@ -5,6 +5,7 @@
 
 #include "install/archiver_entries.h"
 #include "platform/bounded_text.h"
+#include "platform/cp437.h"
 #include "platform/dos/dos_text.h"
 
 namespace {
@@ -28,6 +29,11 @@ constexpr Keyword kKeywords[] = {
 };
 
 }  // namespace
+
+std::string ShownExtension(const ExtensionSlot& slot) {
+    const std::string_view stored = SlotText(slot);
+    return Cp437ToUtf8(stored.substr(0, stored.find_last_not_of(' ') + 1));
+}
 
 std::vector<std::string_view> CurrentSettingsLines(const DisplayOptionsChoice& choice) {
     std::vector<std::string_view> lines;

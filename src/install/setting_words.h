@@ -24,6 +24,14 @@ inline constexpr std::array<std::string_view, kColourCount> kColourEntryNames = 
     "selected text in a window",
 };
 
+// The names of the sort orders that have one, as the report gives them.
+inline constexpr std::array<std::string_view, kSortOrderCount> kSortOrderNames = {
+    "name", "extension", "size", "time", "none"};
+
+// An extension as the table keeps it ("rar" is kept as "RAR"), its padding left out, in
+// UTF-8.
+std::string ShownExtension(const ExtensionSlot& slot);
+
 // The lines that stand under "Current settings are:", in order: the sort order (no line
 // for an order of 5 to 7, which has no meaning), the columns, the hidden files, time or
 // attributes, and the directory on start-up.
