@@ -18,6 +18,12 @@ int EntryCount(int last_index) {
 
 }  // namespace
 
+ArchiverEntry BoundedArchiverEntry(const ArchiverEntry& entry) {
+    return {Bounded(entry.extract_command, kTemplateCapacity),
+            Bounded(entry.second_command, kTemplateCapacity),
+            Bounded(entry.third_command, kTemplateCapacity)};
+}
+
 LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int last_index,
                                ArchiverEntries& entries) {
     const int entry_count = EntryCount(last_index);
@@ -29,10 +35,7 @@ LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int
     ArchiverEntries loaded{};
     for (int i = 0; i < entry_count; ++i) {
         const auto line = read.lines.begin() + kLinesPerEntry * i;
-        ArchiverEntry& entry = loaded[static_cast<std::size_t>(i)];
-        entry.extract_command = Bounded(line[0], kTemplateCapacity);
-        entry.second_command = Bounded(line[1], kTemplateCapacity);
-        entry.third_command = Bounded(line[2], kTemplateCapacity);
+        loaded[static_cast<std::size_t>(i)] = BoundedArchiverEntry({line[0], line[1], line[2]});
     }
     entries = std::move(loaded);
     return {{}, {}, read.as_read};

@@ -24,6 +24,9 @@ struct ArchiverEntry {
 
 using ArchiverEntries = std::array<ArchiverEntry, kMaximumExtensions>;
 
+// Each command cut to the capacity of a command template.
+ArchiverEntry BoundedArchiverEntry(const ArchiverEntry& entry);
+
 // Three lines per extension 0 to last_index; missing lines give empty commands, and
 // so do the entries past the last index. A command file is never damaged; entries
 // change only when the file is read.

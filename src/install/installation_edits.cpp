@@ -19,12 +19,6 @@ char StoredExtensionCharacter(char typed) {
     return code >= 0x61 ? static_cast<char>(code - 0x20) : typed;
 }
 
-ArchiverEntry BoundedEntry(const ArchiverEntry& entry) {
-    return {Bounded(entry.extract_command, kTemplateCapacity),
-            Bounded(entry.second_command, kTemplateCapacity),
-            Bounded(entry.third_command, kTemplateCapacity)};
-}
-
 }  // namespace
 
 void SetColour(InstallationState& state, std::size_t entry, std::uint8_t attribute) {
@@ -91,7 +85,7 @@ EditRefusal AddArchiverEntry(InstallationState& state, const ExtensionSlot& exte
     }
     static_cast<void>(BeginArchiverEntry(state, extension));
     state.archiver_entries[static_cast<std::size_t>(state.extension_table.last_index)] =
-        BoundedEntry(entry);
+        BoundedArchiverEntry(entry);
     return {};
 }
 
@@ -112,7 +106,7 @@ EditRefusal ChangeArchiverEntry(InstallationState& state, const ExtensionSlot& e
         return missing;
     }
     const int index = FindArchiverExtension(state, extension);
-    state.archiver_entries[static_cast<std::size_t>(index)] = BoundedEntry(entry);
+    state.archiver_entries[static_cast<std::size_t>(index)] = BoundedArchiverEntry(entry);
     return {};
 }
 
@@ -141,7 +135,7 @@ EditRefusal ReplaceArchiverTable(InstallationState& state,
     }
     for (std::size_t at = 0; at < rows.size(); ++at) {
         state.extension_table.slots[at] = rows[at].extension;
-        state.archiver_entries[at] = BoundedEntry(rows[at].entry);
+        state.archiver_entries[at] = BoundedArchiverEntry(rows[at].entry);
     }
     state.extension_table.last_index = static_cast<int>(rows.size()) - 1;
     return {};
