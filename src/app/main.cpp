@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
         return kUsageErrorStatus;
     }
     if (!options.image_refusal.empty()) {
-        std::fprintf(stderr, "kelconf: %s\n", options.image_refusal.c_str());
+        WriteErrorLine("kelconf: " + options.image_refusal);
         return kImageRefusedStatus;
     }
     if (options.run.show != ShowMode::kNone) {

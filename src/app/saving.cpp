@@ -174,9 +174,10 @@ bool IsImageDrive(const DosDrive* drive) {
 
 // A disk image is changed all or none within itself only: a move between an image and any
 // other drive, a folder or another image, is refused before anything is written.
-std::string MoveAcrossImageRefusal(const DosView& view, const InstallationState& state) {
+std::string MoveAcrossImageRefusal(const DosView& view, const InstallationState& state,
+                                   const std::vector<OldCopy>& old_copies) {
     const DosDrive* target = DriveOfPath(view, state.data_directory);
-    for (const OldCopy& copy : OldCopiesOf(view, state)) {
+    for (const OldCopy& copy : old_copies) {
         const DosDrive* old = DriveOfPath(view, copy.dos_path);
         if (old != target && (IsImageDrive(old) || IsImageDrive(target))) {
             return "Not saved: a move from " + DriveName(old) + " to " + DriveName(target) +
@@ -201,10 +202,11 @@ std::string RefusalOf(const FilesWritten& written) {
 }
 
 SaveResult SavePatched(DosView& view, const InstallationState& state, PatchedImages& patched) {
+    const std::vector<OldCopy> old_copies = OldCopiesOf(view, state);
     const bool moved = !state.previous_data_directory.empty();
     if (moved) {
         SaveResult refused;
-        refused.refusal = MoveAcrossImageRefusal(view, state);
+        refused.refusal = MoveAcrossImageRefusal(view, state, old_copies);
         if (!refused.refusal.empty()) {
             return refused;
         }
@@ -217,7 +219,7 @@ SaveResult SavePatched(DosView& view, const InstallationState& state, PatchedIma
     }
     // The old copies go only after all three new files stand, in the same transaction, so
     // that a failure or a crash midway still leaves one whole installation.
-    FilesWritten written = WriteFilesTogether(view, files, OldCopiesOf(view, state), moved);
+    FilesWritten written = WriteFilesTogether(view, files, old_copies, moved);
     SaveResult result;
     result.failure = written.failure;
     result.refusal = RefusalOf(written);

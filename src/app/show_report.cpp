@@ -48,11 +48,12 @@ std::string MessageText(const std::vector<std::string>& message, const char* lin
     return text;
 }
 
-}  // namespace
-
+// The message of a normal run on a missing or damaged file, each line ended.
 std::string LoadMessageText(const std::vector<std::string>& message) {
     return MessageText(message, "\n");
 }
+
+}  // namespace
 
 std::string ShownCommand(const std::string& command_template) {
     return Cp437ToUtf8(DecodePlaceholders(command_template));

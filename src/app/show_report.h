@@ -61,9 +61,6 @@ struct ShowGathering {
 // Finds and loads the installation as a normal run does, writing nothing anywhere.
 ShowGathering GatherShowReport(const HostOptions& options, DosView& view);
 
-// The message of a normal run on a missing or damaged file, as its transcript shows it.
-std::string LoadMessageText(const std::vector<std::string>& message);
-
 // A command template as the report shows it: its codes as the keywords, in UTF-8.
 std::string ShownCommand(const std::string& command_template);
 
