@@ -38,18 +38,6 @@ bool ReadStandardInput(std::string& text, std::string& reason) {
     return true;
 }
 
-std::string ProblemOf(const HostTextRead& read) {
-    switch (read.refusal) {
-        case HostTextRefusal::kNotRegular:
-            return "it is not a regular file";
-        case HostTextRefusal::kTooLarge:
-            return kTooLarge;
-        case HostTextRefusal::kNone:
-            break;
-    }
-    return read.reason;
-}
-
 // A named display option beside the whole byte must say what the byte says of it.
 std::optional<SettingRefusal> Disagreement(std::uint8_t given, const SettingKey& key,
                                            const DocumentValue& value, const std::string& origin,
@@ -81,7 +69,9 @@ DocumentReading ReadApplyDocument(const std::string& file,
         }
         HostTextRead read = ReadHostTextFile(path, kDocumentCapacity);
         if (!read.done) {
-            return {{}, "--apply " + file + ": cannot read it: " + ProblemOf(read)};
+            return {{},
+                    "--apply " + file +
+                        ": cannot read it: " + HostTextReadProblem(read, kDocumentCapacity)};
         }
         text = std::move(read.text);
     }

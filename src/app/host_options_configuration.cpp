@@ -13,18 +13,6 @@ namespace fs = std::filesystem;
 // Far above any configuration that people write, and far below what would hurt to hold.
 constexpr std::size_t kConfigurationCapacity = std::size_t{8} << 20;
 
-std::string ProblemOf(const HostTextRead& read) {
-    switch (read.refusal) {
-        case HostTextRefusal::kNotRegular:
-            return "it is not a regular file";
-        case HostTextRefusal::kTooLarge:
-            return "it is larger than 8 MiB";
-        case HostTextRefusal::kNone:
-            break;
-    }
-    return read.reason;
-}
-
 std::string NothingFound(const ConfigPlaces& places, const std::vector<std::string>& driveless,
                          HostConventions conventions) {
     std::string text =
@@ -48,7 +36,7 @@ ConfigFileRead ReadConfigFile(const std::string& file, const HostEnvironment& en
     }
     const HostTextRead read = ReadHostTextFile(path, kConfigurationCapacity);
     if (!read.done) {
-        return {false, {}, ProblemOf(read)};
+        return {false, {}, HostTextReadProblem(read, kConfigurationCapacity)};
     }
     return {true, {file, path.parent_path().lexically_normal(), read.text}, {}};
 }

@@ -1,6 +1,7 @@
 #include "platform/host/host_text_file.h"
 
 #include <cstdint>
+#include <string>
 
 #include "platform/host/host_files.h"
 
@@ -52,4 +53,16 @@ HostTextRead ReadHostTextFile(const std::filesystem::path& path, std::size_t max
     HostTextRead read = ReadOpened(file, max_bytes);
     CloseHostFile(file);
     return read;
+}
+
+std::string HostTextReadProblem(const HostTextRead& read, std::size_t max_bytes) {
+    switch (read.refusal) {
+        case HostTextRefusal::kNotRegular:
+            return "it is not a regular file";
+        case HostTextRefusal::kTooLarge:
+            return "it is larger than " + std::to_string(max_bytes >> 20) + " MiB";
+        case HostTextRefusal::kNone:
+            break;
+    }
+    return read.reason;
 }
