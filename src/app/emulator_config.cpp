@@ -5,7 +5,6 @@
 
 #include "app/emulator_config_mount.h"
 #include "app/emulator_config_shell.h"
-#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
 
 namespace {

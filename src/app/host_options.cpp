@@ -33,12 +33,11 @@ void PutDrive(HostOptions& options, const DriveMapping& drive) {
     options.drives.push_back(drive);
 }
 
-// An existing host folder, ~ expanded and a relative one taken from the working directory,
-// in the host's canonical form; empty, with why, when it is none.
+// An existing host folder, a relative one taken from the working directory, in the host's
+// canonical form; empty, with why, when it is none.
 std::string ExistingFolder(const std::string& written, const HostEnvironment& environment,
                            std::string& problem) {
-    fs::path folder =
-        HostPathOfText(ExpandHomeFolder(written, HomeOf(environment), HomeFolderOfUser));
+    fs::path folder = HostPathOfText(written);
     if (folder.is_relative()) {
         folder = environment.working_directory / folder;
     }
@@ -53,8 +52,8 @@ std::string ExistingFolder(const std::string& written, const HostEnvironment& en
     return {};
 }
 
-// A regular file, ~ expanded and a relative one taken from the working directory, in the
-// host's canonical form; empty when it is none.
+// A regular file, a relative one taken from the working directory, in the host's canonical
+// form; empty when it is none.
 std::string ExistingFile(const std::string& written, const HostEnvironment& environment) {
     fs::path file = HostPathOfText(written);
     if (file.is_relative()) {
@@ -102,18 +101,18 @@ std::string AddImageDrive(HostOptions& options, DriveMapping mapping,
 std::string AddDrive(HostOptions& options, std::string_view mapping, const std::string& from,
                      std::string& letters, const HostEnvironment& environment,
                      const std::map<char, int>& partitions) {
-    const std::size_t equals = mapping.size() > 2 && mapping[1] == ':' ? 2 : 1;
-    if (mapping.size() <= equals + 1 || mapping[equals] != '=' || !IsAsciiLetter(mapping[0])) {
+    const DriveAssignment assignment = SplitDriveAssignment(mapping);
+    if (assignment.letter == 0) {
         return "a drive is mapped as L=DIR or L:=DIR, with a letter A to Z: '" +
                std::string(mapping) + "'";
     }
-    const char letter = UpperCaseLetter(mapping[0]);
+    const char letter = assignment.letter;
     if (letters.find(letter) != std::string::npos) {
         return std::string("drive ") + letter + ": is given twice";
     }
     letters += letter;
-    const std::string written = ExpandHomeFolder(std::string(mapping.substr(equals + 1)),
-                                                 HomeOf(environment), HomeFolderOfUser);
+    const std::string written =
+        ExpandHomeFolder(std::string(assignment.value), HomeOf(environment), HomeFolderOfUser);
     if (const std::string image = ExistingFile(written, environment); !image.empty()) {
         DriveMapping drive{letter, {}, false, from};
         drive.image = image;
@@ -156,7 +155,9 @@ ConfigHost HostForConfig(HostOptions& options, const CommandLineChoices& choices
         return host;
     }
     std::string problem;
-    const std::string folder = ExistingFolder(choices.emulator_folder, environment, problem);
+    const std::string folder =
+        ExistingFolder(ExpandHomeFolder(choices.emulator_folder, host.home, HomeFolderOfUser),
+                       environment, problem);
     if (folder.empty()) {
         options.usage_error = "--emulator-dir: " + choices.emulator_folder + " " + problem;
     }

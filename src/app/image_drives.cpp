@@ -37,24 +37,31 @@ ImageDriveOpening OpenDriveImage(DriveMapping& mapping, int partition) {
     return opening;
 }
 
+DriveAssignment SplitDriveAssignment(std::string_view text) {
+    const std::size_t equals = text.size() > 2 && text[1] == ':' ? 2 : 1;
+    if (text.size() <= equals + 1 || text[equals] != '=' || !IsAsciiLetter(text[0])) {
+        return {};
+    }
+    return {UpperCaseLetter(text[0]), text.substr(equals + 1)};
+}
+
 std::string ParsePartitionChoices(const std::vector<std::string>& written,
                                   std::map<char, int>& partitions) {
     for (const std::string& choice : written) {
-        const std::string_view text(choice);
-        const std::size_t equals = text.size() > 2 && text[1] == ':' ? 2 : 1;
+        const DriveAssignment assignment = SplitDriveAssignment(choice);
+        const std::string_view number_text = assignment.value;
         int number = -1;
-        const char* end = text.data() + text.size();
-        const bool well_formed =
-            text.size() > equals + 1 && text[equals] == '=' && IsAsciiLetter(text[0]) &&
-            std::from_chars(text.data() + equals + 1, end, number).ptr == end && number >= 0 &&
-            number <= kMostPartition;
+        const char* end = number_text.data() + number_text.size();
+        const bool well_formed = assignment.letter != 0 &&
+                                 std::from_chars(number_text.data(), end, number).ptr == end &&
+                                 number >= 0 && number <= kMostPartition;
         if (!well_formed) {
             return "--partition: a partition is chosen as L=N or L:=N, with a letter A to Z and "
                    "N from 0 to 255: '" +
                    choice + "'";
         }
-        if (!partitions.emplace(UpperCaseLetter(text[0]), number).second) {
-            return "--partition: " + DriveName(UpperCaseLetter(text[0])) + " is given twice";
+        if (!partitions.emplace(assignment.letter, number).second) {
+            return "--partition: " + DriveName(assignment.letter) + " is given twice";
         }
     }
     return {};

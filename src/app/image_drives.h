@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/drive_mapping.h"
@@ -24,6 +25,14 @@ struct ImageDriveOpening {
 // Opens the image that mapping.image names, as partition (kFirstFatPartition: the first
 // FAT one), into the mapping.
 ImageDriveOpening OpenDriveImage(DriveMapping& mapping, int partition);
+
+// "L=VALUE" or "L:=VALUE", with a letter of either case: the letter in upper case and the
+// value, which is not empty; a letter of 0 for anything else.
+struct DriveAssignment {
+    char letter = 0;
+    std::string_view value;
+};
+DriveAssignment SplitDriveAssignment(std::string_view text);
 
 // The --partition values by drive letter: "L=N" or "L:=N". Empty, with the error, when one
 // is wrong.
