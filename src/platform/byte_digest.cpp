@@ -58,3 +58,10 @@ std::uint64_t DigestOf(const std::uint8_t* bytes, std::size_t size) {
 std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes) {
     return DigestOf(bytes.data(), bytes.size());
 }
+
+bool StartsAsDigested(const std::vector<std::uint8_t>& bytes, std::uint64_t length,
+                      std::uint64_t digest, bool to_end) {
+    return bytes.size() >= length &&
+           DigestOf(bytes.data(), static_cast<std::size_t>(length)) == digest &&
+           (!to_end || bytes.size() == length);
+}

@@ -18,3 +18,8 @@ void AddToDigest(ByteDigest& digest, const std::uint8_t* bytes, std::size_t size
 std::uint64_t DigestValue(ByteDigest digest);
 std::uint64_t DigestOf(const std::uint8_t* bytes, std::size_t size);
 std::uint64_t DigestOf(const std::vector<std::uint8_t>& bytes);
+
+// True when bytes begin with the length bytes whose digest this is and, when to_end (the
+// read of them met the file's end), hold nothing more.
+bool StartsAsDigested(const std::vector<std::uint8_t>& bytes, std::uint64_t length,
+                      std::uint64_t digest, bool to_end);

@@ -263,14 +263,19 @@ bool StillAsRead(const HostEntryStatus& now, const FileAsRead& as_read) {
            !as_read.moved_while_read;
 }
 
-bool HoldsWhatWasRead(DriveBackend& drive, std::string_view place, const FileAsRead& as_read) {
+bool ReadFileStart(DriveBackend& drive, std::string_view place, std::uint64_t most,
+                   std::vector<std::uint8_t>& bytes) {
     DriveFile file;
-    std::vector<std::uint8_t> again;
-    const std::size_t wanted = as_read.length + (as_read.to_end ? 1 : 0);
     HostFileResult result = drive.OpenFile(place, HostOpenMode::kReadOnly, file);
     if (!Failed(result)) {
-        result = ReadUpTo(drive, file, wanted, again);
+        result = ReadUpTo(drive, file, static_cast<std::size_t>(most), bytes);
     }
     drive.CloseFile(file);
-    return !Failed(result) && again.size() == as_read.length && DigestOf(again) == as_read.digest;
+    return !Failed(result);
+}
+
+bool HoldsWhatWasRead(DriveBackend& drive, std::string_view place, const FileAsRead& as_read) {
+    std::vector<std::uint8_t> again;
+    return ReadFileStart(drive, place, as_read.length + (as_read.to_end ? 1 : 0), again) &&
+           StartsAsDigested(again, as_read.length, as_read.digest, as_read.to_end);
 }

@@ -62,5 +62,8 @@ FileToWrite TextLinesFile(std::string_view path, const std::vector<std::string>&
 // True when the file, now as status says, still holds what was read of it: the stamp has
 // not moved since the read began.
 bool StillAsRead(const HostEntryStatus& now, const FileAsRead& as_read);
+// Up to most bytes of the file at place, from its start; false when it cannot be read.
+bool ReadFileStart(DriveBackend& drive, std::string_view place, std::uint64_t most,
+                   std::vector<std::uint8_t>& bytes);
 // True when the file at place on the drive holds the bytes that were read of it, read again.
 bool HoldsWhatWasRead(DriveBackend& drive, std::string_view place, const FileAsRead& as_read);

@@ -62,38 +62,17 @@ std::vector<LocatedCopy> LocateOldCopies(DosView& view, const std::vector<OldCop
     return located;
 }
 
-// Up to most bytes of the file at its start; false when it cannot be read.
-bool ReadStart(DriveBackend& drive, std::string_view place, std::uint64_t most,
-               std::vector<std::uint8_t>& bytes) {
-    DriveFile file;
-    HostFileResult result = drive.OpenFile(place, HostOpenMode::kReadOnly, file);
-    std::uint8_t buffer[4096];
-    while (!Failed(result) && bytes.size() < most) {
-        std::size_t count = 0;
-        result = drive.ReadFile(file, buffer, sizeof buffer, count);
-        if (count == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    drive.CloseFile(file);
-    return !Failed(result);
-}
-
 // For an old copy on a drive that the drive written to cannot judge: the bytes alone tell
 // it apart, and bytes that are both what was read and what was written leave it.
 OldCopyFate JudgeByBytes(DriveBackend& drive, std::string_view place, const FileAsRead& as_read,
                          const std::vector<std::uint8_t>& written) {
     std::vector<std::uint8_t> now;
     const std::uint64_t most = std::max<std::uint64_t>(as_read.length, written.size()) + 1;
-    if (!ReadStart(drive, place, most, now)) {
+    if (!ReadFileStart(drive, place, most, now)) {
         return OldCopyFate::kUndecided;
     }
     const bool holds_new = now == written;
-    const bool holds_read =
-        now.size() >= as_read.length &&
-        DigestOf(now.data(), static_cast<std::size_t>(as_read.length)) == as_read.digest &&
-        (!as_read.to_end || now.size() == as_read.length);
+    const bool holds_read = StartsAsDigested(now, as_read.length, as_read.digest, as_read.to_end);
     if (holds_new && !holds_read) {
         return OldCopyFate::kIsWritten;
     }

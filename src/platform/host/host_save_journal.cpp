@@ -382,10 +382,7 @@ HostOldCopyFate JudgeOldHostCopy(const PlannedErasure& copy, const FileStamp& wr
     const bool holds_new =
         now.bytes.size() == copy.new_length && DigestOf(now.bytes) == copy.new_digest;
     const bool holds_read =
-        now.bytes.size() >= copy.read_length &&
-        DigestOf(now.bytes.data(), static_cast<std::size_t>(copy.read_length)) ==
-            copy.read_digest &&
-        (!copy.read_to_end || now.bytes.size() == copy.read_length);
+        StartsAsDigested(now.bytes, copy.read_length, copy.read_digest, copy.read_to_end);
     if (holds_new && !holds_read) {
         return HostOldCopyFate::kIsSaved;
     }
