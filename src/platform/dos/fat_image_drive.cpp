@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t kReadOnlyBit = 0x01;
 constexpr std::size_t kFirstRead = 4096;
 
 // The images and volumes open in this run. An image stays open while a drive keeps its
@@ -54,7 +53,7 @@ void KeepOpen(std::vector<std::weak_ptr<Kept>>& kept, const std::shared_ptr<Kept
 HostEntryStatus StatusOfEntry(const FatEntry& entry) {
     HostEntryStatus status;
     status.kind = entry.is_folder ? HostEntryKind::kFolder : HostEntryKind::kFile;
-    status.read_only = (entry.attributes & kReadOnlyBit) != 0;
+    status.read_only = (entry.attributes & kAttributeReadOnly) != 0;
     status.stamp = entry.stamp;
     return status;
 }
@@ -103,7 +102,7 @@ std::size_t IndexOfPlace(const std::vector<FileToCommit>& files, const std::stri
 bool CanRemove(FatVolume& volume, const std::string& place) {
     const FatLookup lookup = FindFatEntry(volume, place);
     return !Failed(lookup.result) && !lookup.entry.is_folder &&
-           (lookup.entry.attributes & kReadOnlyBit) == 0;
+           (lookup.entry.attributes & kAttributeReadOnly) == 0;
 }
 
 }  // namespace
@@ -143,7 +142,7 @@ HostFileResult FatImageDrive::OpenFile(std::string_view place, HostOpenMode mode
     if (volume_ == nullptr) {
         return kNoVolume;
     }
-    const FatFileRead read = ReadFatFile(*volume_, place, kFirstRead);
+    FatFileRead read = ReadFatFile(*volume_, place, kFirstRead);
     if (Failed(read.result)) {
         return read.result;
     }
@@ -153,7 +152,7 @@ HostFileResult FatImageDrive::OpenFile(std::string_view place, HostOpenMode mode
     }
     file.stamp = read.entry.stamp;
     file.place = place;
-    file.bytes = read.bytes;
+    file.bytes = std::move(read.bytes);
     file.position = 0;
     return {};
 }
@@ -165,11 +164,11 @@ HostFileResult FatImageDrive::ReadFile(DriveFile& file, std::uint8_t* buffer, st
     count = 0;
     if (file.position == file.bytes.size() && file.bytes.size() < file.stamp.size) {
         const std::size_t more = std::max(2 * file.bytes.size(), file.position + capacity);
-        const FatFileRead read = ReadFatFile(*volume_, file.place, more);
+        FatFileRead read = ReadFatFile(*volume_, file.place, more);
         if (Failed(read.result)) {
             return {read.result.error_number, HostStep::kRead, read.result.reason};
         }
-        file.bytes = read.bytes;
+        file.bytes = std::move(read.bytes);
     }
     count = std::min(capacity, file.bytes.size() - std::min(file.position, file.bytes.size()));
     std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(file.position), count, buffer);
@@ -212,9 +211,9 @@ void FatImageDrive::SetReadOnly(std::string_view place, bool read_only) {
     }
     const FatLookup lookup = FindFatEntry(*volume_, place);
     if (!Failed(lookup.result)) {
-        const std::uint8_t others = lookup.entry.attributes & ~kReadOnlyBit;
+        const std::uint8_t others = lookup.entry.attributes & ~kAttributeReadOnly;
         SetFatAttributes(*volume_, place,
-                         static_cast<std::uint8_t>(others | (read_only ? kReadOnlyBit : 0)));
+                         static_cast<std::uint8_t>(others | (read_only ? kAttributeReadOnly : 0)));
     }
 }
 
@@ -236,7 +235,8 @@ FileSetCommit FatImageDrive::CommitFileSet(const std::vector<FileToCommit>& file
         return commit;
     }
     for (std::size_t k = 0; k < removed_copies.size(); ++k) {
-        commit.old_copies[removed_copies[k]] = removed[k] ? OldCopyFate::kErased : OldCopyFate::kLeft;
+        commit.old_copies[removed_copies[k]] =
+            removed[k] ? OldCopyFate::kErased : OldCopyFate::kLeft;
     }
     if (erase) {
         return commit;

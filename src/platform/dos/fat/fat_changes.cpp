@@ -15,9 +15,8 @@
 
 namespace {
 
-constexpr std::uint8_t kAttributeReadOnlyBit = 0x01;
-constexpr std::uint8_t kAttributeArchiveBit = 0x20;
-constexpr std::uint8_t kSettableAttributes = 0x27;
+constexpr std::uint8_t kSettableAttributes =
+    kAttributeReadOnly | kAttributeHidden | kAttributeSystem | kAttributeArchive;
 
 // The folder that holds a path's last name, as the plan has it, and that name's entry.
 struct PlannedPlace {
@@ -51,7 +50,7 @@ HostFileResult RefusedAsFile(const FatEntry& entry, bool clears_read_only) {
     if (entry.is_folder) {
         return {kDosAccessDenied, HostStep::kOpen, kReasonFolderInTheWay};
     }
-    if ((entry.attributes & kAttributeReadOnlyBit) != 0 && !clears_read_only) {
+    if ((entry.attributes & kAttributeReadOnly) != 0 && !clears_read_only) {
         return {kDosAccessDenied, HostStep::kOpen, kReasonReadOnly};
     }
     return {};
@@ -74,7 +73,7 @@ HostFileResult PlanRewrittenEntry(FatPlanner& planner, const PlannedPlace& place
     planner.plan.frees.insert(planner.plan.frees.end(), clusters.begin(), clusters.end());
     entry = SlotBytes(place);
     entry[11] = static_cast<std::uint8_t>(
-        (entry[11] & ~(write.clears_read_only ? kAttributeReadOnlyBit : 0)) | kAttributeArchiveBit);
+        (entry[11] & ~(write.clears_read_only ? kAttributeReadOnly : 0)) | kAttributeArchive);
     return result;
 }
 
@@ -92,7 +91,7 @@ HostFileResult PlanWrite(FatPlanner& planner, const FatFileWrite& write) {
         if (!EntryNameOf(place.name, name)) {
             return {kDosFileNotFound, HostStep::kOpen, kReasonNoDosName};
         }
-        entry = NewEntry(name, kAttributeArchiveBit, planner.when);
+        entry = NewEntry(name, kAttributeArchive, planner.when);
         result = TakeFreeSlot(planner, *place.folder, place.slot);
     }
     std::vector<std::uint32_t> clusters;

@@ -8,11 +8,9 @@
 #include "platform/dos/fat/fat_errors.h"
 #include "platform/dos/fat/fat_sectors.h"
 #include "platform/dos/fat/fat_table.h"
+#include "platform/dos/file_service.h"
 
 namespace {
-
-// DOS keeps a folder to 65536 entries.
-constexpr std::uint32_t kMostFolderBytes = 65536 * kEntryBytes;
 
 void AppendSlots(FatFolder& folder, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
     for (std::size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
@@ -125,8 +123,7 @@ FatPlace PlaceOfPath(FatVolume& volume, std::string_view path) {
         walked += "\\" + place.name;
         if (place.slot < 0 || (place.folder.slots[static_cast<std::size_t>(place.slot)].bytes[11] &
                                kAttributeFolder) == 0) {
-            place.result = {kDosPathNotFound, HostStep::kOpen,
-                            "a folder on its way does not exist"};
+            place.result = {kDosPathNotFound, HostStep::kOpen, kReasonFolderMissing};
             break;
         }
         const std::uint32_t first =

@@ -13,6 +13,8 @@
 // deleted entries and volume labels passed over, and the first empty entry ending the folder.
 
 inline constexpr std::size_t kEntryBytes = 32;
+// DOS keeps a folder to 65536 entries.
+inline constexpr std::uint32_t kMostFolderBytes = 65536 * kEntryBytes;
 inline constexpr std::uint8_t kAttributeFolder = 0x10;
 inline constexpr std::uint8_t kAttributeVolumeLabel = 0x08;
 inline constexpr std::uint8_t kAttributeLongName = 0x0F;

@@ -39,13 +39,6 @@ class HostImageIo : public FatImageIo {
     HostImageIo(const HostImageIo&) = delete;
     HostImageIo& operator=(const HostImageIo&) = delete;
 
-    const HostImageFile& file() const {
-        return file_;
-    }
-    const std::filesystem::path& journal_path() const {
-        return journal_path_;
-    }
-
     HostFileResult ReadImage(std::uint64_t offset, std::uint8_t* bytes, std::size_t count,
                              std::size_t& done) override;
     HostFileResult WriteImage(std::uint64_t offset, const std::uint8_t* bytes,

@@ -5,10 +5,9 @@
 #include "platform/dos/fat/fat_errors.h"
 #include "platform/dos/fat/fat_sectors.h"
 #include "platform/dos/fat/fat_table.h"
+#include "platform/dos/file_service.h"
 
 namespace {
-
-constexpr std::uint32_t kMostFolderBytes = 65536 * kEntryBytes;
 
 // The FSInfo sector's hint on FAT32, where it is one; else the FAT's start.
 std::uint32_t FreeSearchStart(FatVolume& volume) {
@@ -37,7 +36,7 @@ HostFileResult ReadNamedFolder(FatVolume& volume, const std::vector<std::string>
     }
     if (place.slot < 0 || (place.folder.slots[static_cast<std::size_t>(place.slot)].bytes[11] &
                            kAttributeFolder) == 0) {
-        return {kDosPathNotFound, HostStep::kOpen, "a folder on its way does not exist"};
+        return {kDosPathNotFound, HostStep::kOpen, kReasonFolderMissing};
     }
     const FatEntry entry =
         EntryOf(volume, place.folder.slots[static_cast<std::size_t>(place.slot)]);

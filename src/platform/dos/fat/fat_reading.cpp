@@ -6,6 +6,7 @@
 #include "platform/dos/fat/fat_file_chain.h"
 #include "platform/dos/fat/fat_sectors.h"
 #include "platform/dos/fat/fat_volume.h"
+#include "platform/dos/file_service.h"
 #include "platform/host/host_files.h"
 
 namespace {
@@ -18,7 +19,7 @@ HostFileResult FolderOfPath(FatVolume& volume, std::string_view path, FatFolder&
         return place.result;
     }
     if (place.slot < 0) {
-        return {kDosPathNotFound, HostStep::kOpen, "it does not exist"};
+        return {kDosPathNotFound, HostStep::kOpen, kReasonMissing};
     }
     const FatEntry entry =
         EntryOf(volume, place.folder.slots[static_cast<std::size_t>(place.slot)]);
@@ -89,7 +90,7 @@ FatLookup FindFatEntry(FatVolume& volume, std::string_view path) {
         return lookup;
     }
     if (place.slot < 0) {
-        lookup.result = {kDosFileNotFound, HostStep::kOpen, "it does not exist"};
+        lookup.result = {kDosFileNotFound, HostStep::kOpen, kReasonMissing};
         return lookup;
     }
     lookup.entry = EntryOf(volume, place.folder.slots[static_cast<std::size_t>(place.slot)]);

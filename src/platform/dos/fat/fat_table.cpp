@@ -110,10 +110,6 @@ bool IsDataCluster(const FatGeometry& geometry, std::uint32_t value) {
     return value >= 2 && value - 2 < geometry.cluster_count;
 }
 
-std::uint64_t FatEntryOffset(const FatGeometry& geometry, std::uint32_t cluster) {
-    return SectorStart(FatEntryByte(geometry, cluster));
-}
-
 HostFileResult ReadFatEntry(FatVolume& volume, std::uint32_t cluster, std::uint32_t& value) {
     std::uint8_t bytes[4] = {};
     const HostFileResult read = LoadEntryBytes(volume, cluster, bytes);

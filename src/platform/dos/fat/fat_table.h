@@ -16,9 +16,6 @@
 std::uint32_t EndOfChainMark(FatType type);
 bool IsDataCluster(const FatGeometry& geometry, std::uint32_t value);
 
-// The offset in the image of the active copy's sector that holds the entry's first byte.
-std::uint64_t FatEntryOffset(const FatGeometry& geometry, std::uint32_t cluster);
-
 HostFileResult ReadFatEntry(FatVolume& volume, std::uint32_t cluster, std::uint32_t& value);
 
 // Follows a chain from its first cluster to its end mark. More than most_clusters, a link
