@@ -40,8 +40,6 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-constexpr char32_t kMalformed = 0xFFFFFFFF;
-
 // The length of the UTF-8 sequence that starts with this byte; 0 for a byte that
 // cannot start one.
 std::size_t SequenceLength(unsigned char lead) {
@@ -60,14 +58,14 @@ std::size_t SequenceLength(unsigned char lead) {
     return 0;
 }
 
-// Decodes the sequence at position; advances past it, or past one byte when it is
-// malformed, which gives kMalformed.
-char32_t DecodeCharacter(std::string_view utf8, std::size_t& position) {
+}  // namespace
+
+char32_t DecodeUtf8Character(std::string_view utf8, std::size_t& position) {
     const auto lead = static_cast<unsigned char>(utf8[position]);
     const std::size_t length = SequenceLength(lead);
     if (length == 0 || position + length > utf8.size()) {
         ++position;
-        return kMalformed;
+        return kNotUtf8;
     }
     static constexpr unsigned char kLeadMasks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t character = lead & kLeadMasks[length];
@@ -75,7 +73,7 @@ char32_t DecodeCharacter(std::string_view utf8, std::size_t& position) {
         const auto next = static_cast<unsigned char>(utf8[position + index]);
         if ((next & 0xC0) != 0x80) {
             ++position;
-            return kMalformed;
+            return kNotUtf8;
         }
         character = (character << 6) | (next & 0x3F);
     }
@@ -84,13 +82,11 @@ char32_t DecodeCharacter(std::string_view utf8, std::size_t& position) {
     const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
     if (overlong || surrogate || character > 0x10FFFF) {
         ++position;
-        return kMalformed;
+        return kNotUtf8;
     }
     position += length;
     return character;
 }
-
-}  // namespace
 
 char32_t Cp437Glyph(std::uint8_t byte) {
     return kGlyphs[byte];
@@ -143,8 +139,8 @@ template <typename Take>
 void ForEachCp437Byte(std::string_view utf8, Take take) {
     std::size_t position = 0;
     while (position < utf8.size()) {
-        const char32_t character = DecodeCharacter(utf8, position);
-        take(character == kMalformed ? -1 : Cp437ByteOf(character));
+        const char32_t character = DecodeUtf8Character(utf8, position);
+        take(character == kNotUtf8 ? -1 : Cp437ByteOf(character));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,12 @@ int Cp437ByteOf(char32_t character);
 
 // UTF-8 text of bytes through their glyphs. Bytes 32 to 126 stay as they are.
 std::string Cp437ToUtf8(std::string_view bytes);
+
+// The character of the UTF-8 sequence at position, which it passes. A malformed one (cut
+// short, an overlong form, a surrogate or beyond U+10FFFF) gives kNotUtf8 and passes one
+// byte.
+inline constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+char32_t DecodeUtf8Character(std::string_view utf8, std::size_t& position);
 
 // Appends the UTF-8 form of one character.
 void AppendUtf8(std::string& text, char32_t character);
