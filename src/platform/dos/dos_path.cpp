@@ -100,23 +100,26 @@ bool IsBetterMatch(std::string_view candidate, const DosEntryName* best, const s
     return best_name != name && candidate < best_name;
 }
 
-bool IsOfKind(const DosDrive& drive, std::string_view folder, const DosEntryName& entry,
-              DosEntryKind wanted) {
-    HostEntryKind kind = HostEntryKind::kMissing;
-    switch (entry.kind) {
+// The kind that a listing gave; none where it could not tell, and the drive is asked.
+std::optional<HostEntryKind> ListedHostKind(ListedKind kind) {
+    switch (kind) {
         case ListedKind::kFile:
-            kind = HostEntryKind::kFile;
-            break;
+            return HostEntryKind::kFile;
         case ListedKind::kFolder:
-            kind = HostEntryKind::kFolder;
-            break;
+            return HostEntryKind::kFolder;
         case ListedKind::kOther:
-            kind = HostEntryKind::kOther;
-            break;
+            return HostEntryKind::kOther;
         case ListedKind::kUnknown:
-            kind = drive.backend->StatusOf(PlaceWithin(folder, NameOf(entry))).kind;
             break;
     }
+    return std::nullopt;
+}
+
+bool IsOfKind(const DosDrive& drive, std::string_view folder, const DosEntryName& entry,
+              DosEntryKind wanted) {
+    const std::optional<HostEntryKind> listed = ListedHostKind(entry.kind);
+    const HostEntryKind kind =
+        listed ? *listed : drive.backend->StatusOf(PlaceWithin(folder, NameOf(entry))).kind;
     return wanted == DosEntryKind::kFolder ? kind == HostEntryKind::kFolder
                                            : kind == HostEntryKind::kFile;
 }
@@ -286,17 +289,8 @@ HostEntryKind KindAt(const DosLocation& location) {
     if (location.lookup != DosLookup::kFound) {
         return HostEntryKind::kMissing;
     }
-    switch (location.kind) {
-        case ListedKind::kFile:
-            return HostEntryKind::kFile;
-        case ListedKind::kFolder:
-            return HostEntryKind::kFolder;
-        case ListedKind::kOther:
-            return HostEntryKind::kOther;
-        case ListedKind::kUnknown:
-            break;
-    }
-    return location.drive->backend->StatusOf(location.place).kind;
+    const std::optional<HostEntryKind> listed = ListedHostKind(location.kind);
+    return listed ? *listed : location.drive->backend->StatusOf(location.place).kind;
 }
 
 PlacedFile PlacedOf(const DosView& view, std::string_view path, const DosLocation& location) {
