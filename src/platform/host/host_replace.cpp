@@ -188,8 +188,8 @@ HostFileResult WriteWholeFile(const std::filesystem::path& path, const std::stri
 
 PlannedErasure ErasureOf(const HostSave& save, const HostOldCopy& copy) {
     const HostFileToSave& saved = save.files[copy.saved_as];
-    return {copy.path,           copy.read_length,       copy.read_digest, copy.read_to_end,
-            saved.bytes->size(), DigestOf(*saved.bytes), saved.target.path};
+    return {copy.path,           copy.read_length,   copy.read_digest, copy.read_to_end,
+            saved.bytes->size(), saved.bytes_digest, saved.target.path};
 }
 
 void MarkUnjournaled(HostSave& save, const std::filesystem::path& folder) {
@@ -584,6 +584,11 @@ void UnlockHostFolders(HostSave& save) {
 }
 
 HostCommit StageHostSave(HostSave& save) {
+    if (!save.old_copies.empty()) {
+        for (HostFileToSave& file : save.files) {
+            file.bytes_digest = DigestOf(*file.bytes);
+        }
+    }
     HostFileResult made = MakeJournals(save);
     if (Failed(made)) {
         return FailedFile(made, 0);

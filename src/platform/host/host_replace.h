@@ -41,6 +41,7 @@ struct HostFileToSave {
     const std::vector<std::uint8_t>* bytes = nullptr;
     bool make_writable = false;  // a read-only target gets the owner's write bit
     // Kept by the save:
+    std::uint64_t bytes_digest = 0;     // of bytes, taken once where old copies are judged
     std::filesystem::path temporary;    // the new bytes, until renamed over the target
     std::filesystem::path second_name;  // the old file's second name, or the new file's
     bool old_file_moves = false;        // no second name: the old file moves onto it
