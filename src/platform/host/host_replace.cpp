@@ -140,6 +140,13 @@ void RemoveIfMade(std::filesystem::path& name) {
     }
 }
 
+void RemovePointers(HostSave& save) {
+    for (std::filesystem::path& pointer : save.pointers) {
+        RemoveIfMade(pointer);
+    }
+    save.pointers.clear();
+}
+
 bool PlanNeedsFlush(const SavePlan& plan) {
     return plan.folders.size() > 1 || !plan.pointers.empty() || !plan.made_folders.empty() ||
            !plan.erasures.empty();
@@ -232,10 +239,7 @@ HostFileResult MakeJournals(HostSave& save) {
     for (int tried = 0; tried < kMostTagsTried; ++tried) {
         save.tag = NewSaveTag();
         if (!MakePointers(save)) {
-            for (std::filesystem::path& pointer : save.pointers) {
-                RemoveIfMade(pointer);
-            }
-            save.pointers.clear();
+            RemovePointers(save);
             continue;
         }
         const std::filesystem::path name = SaveNameIn(folder, save.tag, SaveNameKind::kJournal);
@@ -244,10 +248,7 @@ HostFileResult MakeJournals(HostSave& save) {
             save.journal = name;
             return {};
         }
-        for (std::filesystem::path& pointer : save.pointers) {
-            RemoveIfMade(pointer);
-        }
-        save.pointers.clear();
+        RemovePointers(save);
         if (!IsNameTaken(error)) {
             break;
         }
@@ -342,10 +343,7 @@ void DiscardHostSave(HostSave& save) {
         RemoveIfMade(file.second_name);
         RemoveIfMade(file.temporary);
     }
-    for (std::filesystem::path& pointer : save.pointers) {
-        RemoveIfMade(pointer);
-    }
-    save.pointers.clear();
+    RemovePointers(save);
     RestoreOldHostFiles(save.files);
 }
 
@@ -490,9 +488,7 @@ HostCommit PutBackHostSave(HostSave& save, HostCommit commit) {
         RemoveIfMade(file.temporary);
         RemoveIfMade(file.second_name);
     }
-    for (std::filesystem::path& pointer : save.pointers) {
-        RemoveIfMade(pointer);
-    }
+    RemovePointers(save);
     RemoveIfMade(save.journal);
     return commit;
 }
@@ -627,9 +623,7 @@ void FinishHostSave(HostSave& save) {
     for (HostFileToSave& file : save.files) {
         RemoveIfMade(file.second_name);
     }
-    for (std::filesystem::path& pointer : save.pointers) {
-        RemoveIfMade(pointer);
-    }
+    RemovePointers(save);
 }
 
 bool IsOwnSaveName(HostNameView name) {
