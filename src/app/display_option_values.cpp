@@ -6,6 +6,7 @@
 #include "install/launcher_image.h"
 #include "install/setting_words.h"
 #include "platform/dos/dos_text.h"
+#include "platform/plain_text.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ std::optional<int> SortOrder(std::string_view value) {
             return static_cast<int>(order);
         }
     }
-    if (value.empty() || value.size() > 2 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (value.size() > 2 || !IsDecimalNumber(value)) {
         return std::nullopt;
     }
     const int order = std::stoi(std::string(value));

@@ -9,6 +9,7 @@
 #include "platform/dos/dos_text.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_text_file.h"
+#include "platform/plain_text.h"
 
 namespace {
 
@@ -182,11 +183,6 @@ bool IsRegularFile(const std::string& file) {
 }
 
 // "2": the BIOS number of a hard disk or floppy that the emulator boots from.
-bool IsDriveNumber(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // CD images hold ISO 9660, never a FAT file system.
 bool IsCdImage(const std::string& written) {
     const std::string extension = LowerCaseAscii(HostPathText(HostPathOfText(written).extension()));
@@ -216,7 +212,7 @@ int PartitionIndexOf(const MountArguments& mount) {
         return kFirstFatPartition;
     }
     const std::string digits = options.substr(at + 8, options.find(',', at) - at - 8);
-    return IsDriveNumber(digits) && digits.size() <= 3 ? std::stoi(digits) : kFirstFatPartition;
+    return IsDecimalNumber(digits) && digits.size() <= 3 ? std::stoi(digits) : kFirstFatPartition;
 }
 
 // Why an IMGMOUNT maps no drive that kelconf reads; empty when it may.
@@ -372,7 +368,7 @@ void RunImageMount(ConfigRun& run, const ShellLine& line, std::string_view rest)
     if (mount.places.empty() || RefusedInSecureMode(run, line, "IMGMOUNT")) {
         return;  // without arguments, IMGMOUNT shows its usage
     }
-    if (IsDriveNumber(mount.places[0])) {
+    if (IsDecimalNumber(mount.places[0])) {
         Warn(run, line,
              "IMGMOUNT " + mount.places[0] +
                  " is skipped: a drive number mounts a disk to boot from, not a DOS drive");

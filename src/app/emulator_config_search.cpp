@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/plain_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,17 +88,14 @@ std::vector<fs::path> Matches(const Place& place) {
     return found;
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The number that starts at position, without its leading zeros; position moves past it.
 std::string_view TakeNumber(std::string_view text, std::size_t& position) {
-    while (position + 1 < text.size() && text[position] == '0' && IsDigit(text[position + 1])) {
+    while (position + 1 < text.size() && text[position] == '0' &&
+           IsDecimalDigit(text[position + 1])) {
         ++position;
     }
     const std::size_t start = position;
-    while (position < text.size() && IsDigit(text[position])) {
+    while (position < text.size() && IsDecimalDigit(text[position])) {
         ++position;
     }
     return text.substr(start, position - start);
@@ -107,8 +106,8 @@ int CompareVersions(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        const bool digit_a = IsDigit(a[i]);
-        const bool digit_b = IsDigit(b[j]);
+        const bool digit_a = IsDecimalDigit(a[i]);
+        const bool digit_b = IsDecimalDigit(b[j]);
         if (digit_a != digit_b) {
             return digit_a ? 1 : -1;
         }

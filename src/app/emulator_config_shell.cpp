@@ -34,10 +34,6 @@ bool IsEmulatorProgram(std::string_view name) {
     return std::find(std::begin(kPrograms), std::end(kPrograms), name) != std::end(kPrograms);
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The first count characters of UTF-8 text.
 std::string_view FirstCharacters(std::string_view text, std::size_t count) {
     if (text.size() <= count) {
@@ -64,7 +60,7 @@ std::string ExpandVariables(const ConfigRun& run, const LineSource& source, std:
             break;
         }
         text.remove_prefix(start + 1);
-        if (!text.empty() && IsDigit(text.front())) {
+        if (!text.empty() && IsDecimalDigit(text.front())) {
             const auto index = static_cast<std::size_t>(text.front() - '0');
             expanded += index < source.parameters.size() ? source.parameters[index] : "";
             text.remove_prefix(1);

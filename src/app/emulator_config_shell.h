@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/emulator_config.h"
-#include "platform/text_words.h"
+#include "platform/plain_text.h"
 
 // The emulator's shell, as far as the drives, the PATH and the current directory go: the
 // lines of the autoexec and of a batch file that it starts.

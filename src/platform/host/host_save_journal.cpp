@@ -8,6 +8,7 @@
 #include "platform/byte_digest.h"
 #include "platform/host/host_file_calls.h"
 #include "platform/host/host_text_file.h"
+#include "platform/plain_text.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ std::optional<std::string> AsciiOf(NativeView name) {
     return text;
 }
 
-bool IsDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool IsHexDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -59,14 +55,14 @@ bool IsEarlierName(std::string_view rest) {
     const std::size_t dash = rest.find('-');
     const std::size_t dot = rest.find('.');
     return dash != std::string_view::npos && dot != std::string_view::npos && dash < dot &&
-           IsDigits(rest.substr(0, dash)) && IsDigits(rest.substr(dash + 1, dot - dash - 1)) &&
-           rest.substr(dot) == ".tmp";
+           IsDecimalNumber(rest.substr(0, dash)) &&
+           IsDecimalNumber(rest.substr(dash + 1, dot - dash - 1)) && rest.substr(dot) == ".tmp";
 }
 
 // "PID-WORD": the tag of a save.
 bool IsTag(std::string_view tag) {
     const std::size_t dash = tag.find('-');
-    return dash != std::string_view::npos && IsDigits(tag.substr(0, dash)) &&
+    return dash != std::string_view::npos && IsDecimalNumber(tag.substr(0, dash)) &&
            IsHexDigits(tag.substr(dash + 1));
 }
 

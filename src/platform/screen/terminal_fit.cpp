@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/screen/console.h"
-#include "platform/text_words.h"
+#include "platform/plain_text.h"
 
 namespace {
 

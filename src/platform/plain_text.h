@@ -5,6 +5,15 @@
 #include <string_view>
 #include <vector>
 
+inline bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Not empty, and nothing but the digits 0 to 9.
+inline bool IsDecimalNumber(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDecimalDigit);
+}
+
 // Blanks, tabs and line ends: what separates words.
 inline bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
