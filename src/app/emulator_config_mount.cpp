@@ -252,16 +252,21 @@ void MountImageFile(ConfigRun& run, const ShellLine& line, const char* command, 
             Warn(run, line, *said);
         }
     }
-    if (opening.partition_refused && run.host.partitions.contains(letter)) {
-        run.config.usage_error = "--partition: " + opening.message;
-    } else if (opening.not_usable) {
-        Warn(run, line, std::string(command) + " is skipped: " + opening.message);
-    } else if (!opening.mapped) {
-        if (run.config.image_refusal.empty()) {
-            run.config.image_refusal = OriginOf(line) + ": " + opening.message;
-        }
-    } else {
-        Mount(run, mapping);
+    switch (VerdictOf(opening, run.host.partitions, letter)) {
+        case ImageVerdict::kPartitionOptionWrong:
+            run.config.usage_error = "--partition: " + opening.message;
+            break;
+        case ImageVerdict::kNotUsable:
+            Warn(run, line, std::string(command) + " is skipped: " + opening.message);
+            break;
+        case ImageVerdict::kRefused:
+            if (run.config.image_refusal.empty()) {
+                run.config.image_refusal = OriginOf(line) + ": " + opening.message;
+            }
+            break;
+        case ImageVerdict::kMapped:
+            Mount(run, mapping);
+            break;
     }
 }
 

@@ -81,18 +81,19 @@ std::string AddImageDrive(HostOptions& options, DriveMapping mapping,
     const int partition = PartitionFor(partitions, mapping.letter, kFirstFatPartition);
     const ImageDriveOpening opening = OpenDriveImage(mapping, partition);
     TakeImageNotes(options, opening);
-    if (opening.partition_refused && partitions.contains(mapping.letter)) {
-        options.usage_error = "--partition: " + opening.message;
-        return {};
+    switch (VerdictOf(opening, partitions, mapping.letter)) {
+        case ImageVerdict::kPartitionOptionWrong:
+            options.usage_error = "--partition: " + opening.message;
+            break;
+        case ImageVerdict::kNotUsable:
+            return opening.message;
+        case ImageVerdict::kRefused:
+            options.image_refusal = opening.message;
+            break;
+        case ImageVerdict::kMapped:
+            PutDrive(options, mapping);
+            break;
     }
-    if (opening.not_usable) {
-        return opening.message;
-    }
-    if (!opening.mapped) {
-        options.image_refusal = opening.message;
-        return {};
-    }
-    PutDrive(options, mapping);
     return {};
 }
 

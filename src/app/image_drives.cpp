@@ -37,6 +37,17 @@ ImageDriveOpening OpenDriveImage(DriveMapping& mapping, int partition) {
     return opening;
 }
 
+ImageVerdict VerdictOf(const ImageDriveOpening& opening, const std::map<char, int>& partitions,
+                       char letter) {
+    if (opening.partition_refused && partitions.contains(letter)) {
+        return ImageVerdict::kPartitionOptionWrong;
+    }
+    if (opening.not_usable) {
+        return ImageVerdict::kNotUsable;
+    }
+    return opening.mapped ? ImageVerdict::kMapped : ImageVerdict::kRefused;
+}
+
 DriveAssignment SplitDriveAssignment(std::string_view text) {
     const std::size_t equals = text.size() > 2 && text[1] == ':' ? 2 : 1;
     if (text.size() <= equals + 1 || text[equals] != '=' || !IsAsciiLetter(text[0])) {

@@ -26,6 +26,13 @@ struct ImageDriveOpening {
 // FAT one), into the mapping.
 ImageDriveOpening OpenDriveImage(DriveMapping& mapping, int partition);
 
+// What an opened image comes to: mapped; a partition that --partition chose and the image
+// lacks, the option's fault; no image that kelconf can read; or one that cannot be used now,
+// which stops the run.
+enum class ImageVerdict { kMapped, kPartitionOptionWrong, kNotUsable, kRefused };
+ImageVerdict VerdictOf(const ImageDriveOpening& opening, const std::map<char, int>& partitions,
+                       char letter);
+
 // "L=VALUE" or "L:=VALUE", with a letter of either case: the letter in upper case and the
 // value, which is not empty; a letter of 0 for anything else.
 struct DriveAssignment {
