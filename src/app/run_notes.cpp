@@ -19,6 +19,11 @@ std::string Placed(const std::string& dos, const std::string& host) {
     return Cp437ToUtf8(dos) + (host.empty() ? "" : " (" + host + ")");
 }
 
+// The folder of a file, placed.
+std::string FolderPlaced(const PlacedFile& file) {
+    return Placed(DosDirectoryOf(file.dos_path), HostFolderTextOf(file));
+}
+
 // "A", "A and B", "A, B and C".
 std::string Listed(const std::vector<std::string>& names) {
     std::string list;
@@ -119,14 +124,11 @@ const char* WhyKept(OldCopyFate fate) {
 void AddKeptLines(std::vector<std::string>& lines, const SaveNotes& notes) {
     for (const KeptCopy& copy : notes.kept) {
         lines.push_back(kPrefix + std::string("kept the old ") + DosNameOf(copy.file.dos_path) +
-                        " in " +
-                        Placed(DosDirectoryOf(copy.file.dos_path), HostFolderTextOf(copy.file)) +
-                        ": " + WhyKept(copy.fate));
+                        " in " + FolderPlaced(copy.file) + ": " + WhyKept(copy.fate));
     }
     for (const AttributesLost& lost : notes.attributes_lost) {
         lines.push_back(kPrefix + std::string("the new ") + DosNameOf(lost.file.dos_path) + " in " +
-                        Placed(DosDirectoryOf(lost.file.dos_path), HostFolderTextOf(lost.file)) +
-                        " lacks " + lost.reason);
+                        FolderPlaced(lost.file) + " lacks " + lost.reason);
     }
 }
 
@@ -161,9 +163,8 @@ std::vector<std::string> SaveNoteLines(const SaveNotes& notes) {
         }
     }
     if (LauncherLeftBehind(notes)) {
-        const std::string& found = notes.launcher_found.dos_path;
         lines.push_back(kPrefix + std::string("KEL.COM was found in ") +
-                        Placed(DosDirectoryOf(found), HostFolderTextOf(notes.launcher_found)) +
+                        FolderPlaced(notes.launcher_found) +
                         ", and the copy there still holds the old settings");
     }
     if (!notes.image.empty()) {
@@ -193,7 +194,7 @@ std::string PutBackNoteLine(const IoFailure& failure, bool journal_kept) {
            std::string(
                "the files already replaced could not all be put back; the next run "
                "of kelconf puts them back from the journal it left in ") +
-           Placed(DosDirectoryOf(failure.dos_path), HostFolderTextOf(file));
+           FolderPlaced(file);
 }
 
 std::string EndOfInputNoteLine() {
