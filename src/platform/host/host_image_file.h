@@ -20,7 +20,6 @@ struct HostImageFile {
     // Another program holds the image: a lock on it (POSIX: flock or an OFD lock), or an
     // open that shares no access (Windows). Nothing is written to it then.
     bool held_elsewhere = false;
-    HostEntryStatus status;  // of the file opened
 };
 
 // Opens the image for reading and, where the host allows, writing; a file with no write

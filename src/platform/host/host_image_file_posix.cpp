@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
 int DescriptorOf(std::intptr_t handle) {
@@ -98,14 +97,14 @@ HostFileResult OpenHostImage(HostImageFile& image, const std::filesystem::path& 
     if (descriptor < 0) {
         return FailedAt(HostStep::kOpen, errno, path);
     }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return RefusedAt(HostStep::kOpen, StatHostEntry(path));
-    }
     image.handle = descriptor;
-    image.status = StatHostImage(image);
-    image.read_only = image.read_only || (status.st_mode & kWriteBits) == 0;
+    // The file opened is judged, not whatever its name holds by now.
+    const HostEntryStatus opened = StatHostImage(image);
+    if (opened.kind != HostEntryKind::kFile) {
+        CloseHostImage(image);
+        return RefusedAt(HostStep::kOpen, opened);
+    }
+    image.read_only = image.read_only || opened.read_only;
     image.held_elsewhere = OtherProgramHoldsTheImage(descriptor);
     return {};
 }

@@ -84,10 +84,11 @@ HostFileResult OpenHostImage(HostImageFile& image, const std::filesystem::path& 
         return FailedAtWindowsError(HostStep::kOpen, last_error, path);
     }
     image.handle = HandleValueOf(handle);
-    image.status = StatHostImage(image);
-    if (::GetFileType(handle) != FILE_TYPE_DISK || image.status.kind != HostEntryKind::kFile) {
+    // The file opened is judged, not whatever its name holds by now.
+    const HostEntryStatus opened = StatHostImage(image);
+    if (opened.kind != HostEntryKind::kFile) {
         CloseHostImage(image);
-        return RefusedAt(HostStep::kOpen, StatHostEntry(path));
+        return RefusedAt(HostStep::kOpen, opened);
     }
     return {};
 }
