@@ -1,6 +1,10 @@
 // What the host file services say alike on every host, built on their host calls.
 #include "platform/host/host_files.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/dos_errors.h"
 #include "platform/host/host_file_calls.h"
 
@@ -42,4 +46,29 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 
 bool IsHostFolder(const std::filesystem::path& path) {
     return StatHostEntry(path).kind == HostEntryKind::kFolder;
+}
+
+HostFileResult ReadHostFileUpTo(HostFile& file, std::size_t most,
+                                std::vector<std::uint8_t>& bytes) {
+    bytes.resize(
+        static_cast<std::size_t>(std::min<std::uint64_t>(most, file.status.stamp.size + 1)));
+    std::size_t done = 0;
+    while (done < most) {
+        if (done == bytes.size()) {
+            bytes.resize(std::min(most, 2 * bytes.size()));
+        }
+        std::size_t count = 0;
+        const HostFileResult read =
+            ReadHostFile(file, bytes.data() + done, bytes.size() - done, count);
+        if (Failed(read)) {
+            bytes.resize(done);
+            return read;
+        }
+        if (count == 0) {
+            break;
+        }
+        done += count;
+    }
+    bytes.resize(done);
+    return {};
 }

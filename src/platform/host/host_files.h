@@ -104,6 +104,9 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
 // Reads up to capacity bytes into buffer; count is 0 at the end of the file.
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
                             std::size_t& count);
+// Reads from where the file stands to its end, or most bytes: a buffer of the length the
+// file had when opened and one byte more, grown only for a file that grew since.
+HostFileResult ReadHostFileUpTo(HostFile& file, std::size_t most, std::vector<std::uint8_t>& bytes);
 HostFileResult CloseHostFile(HostFile& file);
 // The status of an open file as it stands now.
 HostEntryStatus StatOpenHostFile(const HostFile& file);

@@ -22,18 +22,8 @@ HostFileResult ReadHostJournal(const std::filesystem::path& path, std::vector<st
         return missing ? HostFileResult{} : opened;
     }
     present = true;
-    bytes.resize(static_cast<std::size_t>(std::min(file.status.stamp.size, kMostJournalBytes)));
-    std::size_t done = 0;
-    HostFileResult read;
-    while (done < bytes.size()) {
-        std::size_t count = 0;
-        read = ReadHostFile(file, bytes.data() + done, bytes.size() - done, count);
-        if (Failed(read) || count == 0) {
-            break;
-        }
-        done += count;
-    }
-    bytes.resize(done);
+    const HostFileResult read = ReadHostFileUpTo(
+        file, static_cast<std::size_t>(std::min(file.status.stamp.size, kMostJournalBytes)), bytes);
     const HostFileResult closed = CloseHostFile(file);
     return Failed(read) ? read : closed;
 }

@@ -208,19 +208,7 @@ CopyBytes ReadCopy(const std::filesystem::path& path, std::uint64_t most) {
     if (Failed(OpenHostFile(file, path, HostOpenMode::kReadOnly))) {
         return copy;
     }
-    std::uint8_t buffer[4096];
-    copy.read = true;
-    while (copy.bytes.size() < most) {
-        std::size_t count = 0;
-        if (Failed(ReadHostFile(file, buffer, sizeof buffer, count))) {
-            copy.read = false;
-            break;
-        }
-        if (count == 0) {
-            break;
-        }
-        copy.bytes.insert(copy.bytes.end(), buffer, buffer + count);
-    }
+    copy.read = !Failed(ReadHostFileUpTo(file, static_cast<std::size_t>(most), copy.bytes));
     CloseHostFile(file);
     return copy;
 }
