@@ -102,14 +102,16 @@ InstallationLoad LoadInstallation(DosView& view) {
     return load;
 }
 
-Discovery DiscoverInstallation(Console& console, DosView& view, InstallationState& state) {
+bool DiscoverInstallation(Console& console, DosView& view, InstallationState& state,
+                          IoFailure& failure) {
     InstallationLoad load = LoadInstallation(view);
     for (const std::string& line : load.message) {
         WriteLine(console, line);
     }
+    failure = load.failure;
     if (!Found(load)) {
-        return {DiscoveryOutcome::kStop, load.failure};
+        return false;
     }
     state = std::move(load.state);
-    return {};
+    return true;
 }

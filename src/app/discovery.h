@@ -25,15 +25,8 @@ inline bool Found(const InstallationLoad& load) {
 // The view's folder listings are kept while it runs, so that each folder is read once.
 InstallationLoad LoadInstallation(DosView& view);
 
-enum class DiscoveryOutcome {
-    kFound,
-    kStop  // a file is missing or damaged (the message is written), or reading it failed
-};
-
-struct Discovery {
-    DiscoveryOutcome outcome = DiscoveryOutcome::kFound;
-    IoFailure failure;  // set, with kStop, when reading a file failed
-};
-
 // The run's discovery: LoadInstallation, with its message written where the cursor stands.
-Discovery DiscoverInstallation(Console& console, DosView& view, InstallationState& state);
+// True when the installation was found; false when a file is missing or damaged, or when
+// reading one failed, which failure then holds.
+bool DiscoverInstallation(Console& console, DosView& view, InstallationState& state,
+                          IoFailure& failure);

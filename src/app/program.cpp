@@ -28,9 +28,8 @@ void RemoveEmptyFoldersMade(DosView& view, const InstallationState& state) {
 }
 
 ProgramOutcome RunMenuAndSave(Console& console, DosView& view, InstallationState& state) {
-    const Discovery discovery = DiscoverInstallation(console, view, state);
-    if (discovery.outcome == DiscoveryOutcome::kStop) {
-        return Ended(discovery.failure);
+    if (IoFailure failure; !DiscoverInstallation(console, view, state, failure)) {
+        return Ended(failure);
     }
 
     ShowTitle(console);
