@@ -121,18 +121,28 @@ FatPlace PlaceOfPath(FatVolume& volume, std::string_view path) {
             break;
         }
         walked += "\\" + place.name;
-        if (place.slot < 0 || (place.folder.slots[static_cast<std::size_t>(place.slot)].bytes[11] &
-                               kAttributeFolder) == 0) {
-            place.result = {kDosPathNotFound, HostStep::kOpen, kReasonFolderMissing};
+        FatFolder inner;
+        place.result = ReadFolderInSlot(volume, place.folder, place.slot, walked,
+                                        kReasonFolderMissing, kReasonFolderMissing, inner);
+        if (Failed(place.result)) {
             break;
         }
-        const std::uint32_t first =
-            EntryOf(volume, place.folder.slots[static_cast<std::size_t>(place.slot)]).first_cluster;
-        FatFolder inner;
-        place.result = ReadFolderAt(volume, first, walked, inner);
         place.folder = std::move(inner);
     }
     return place;
+}
+
+HostFileResult ReadFolderInSlot(FatVolume& volume, const FatFolder& holder, int slot,
+                                std::string_view what, const char* missing, const char* not_folder,
+                                FatFolder& folder) {
+    if (slot < 0) {
+        return {kDosPathNotFound, HostStep::kOpen, missing};
+    }
+    const FatEntry entry = EntryOf(volume, holder.slots[static_cast<std::size_t>(slot)]);
+    if (!entry.is_folder) {
+        return {kDosPathNotFound, HostStep::kOpen, not_folder};
+    }
+    return ReadFolderAt(volume, entry.first_cluster, what, folder);
 }
 
 bool IsEndSlot(const RawEntry& entry) {

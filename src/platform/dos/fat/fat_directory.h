@@ -51,6 +51,11 @@ HostFileResult ReadFolderAt(FatVolume& volume, std::uint32_t first_cluster, std:
                             FatFolder& folder);
 // The folder of the path's last name, and that name's entry in it.
 FatPlace PlaceOfPath(FatVolume& volume, std::string_view path);
+// The folder that the entry at slot of holder names, read as what; a slot that holds
+// nothing gives missing, and an entry that is no folder not_folder (each DOS error 3).
+HostFileResult ReadFolderInSlot(FatVolume& volume, const FatFolder& holder, int slot,
+                                std::string_view what, const char* missing, const char* not_folder,
+                                FatFolder& folder);
 
 bool IsEndSlot(const RawEntry& entry);
 bool IsUnusedSlot(const RawEntry& entry);  // deleted, or at or after the end

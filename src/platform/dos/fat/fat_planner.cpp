@@ -34,13 +34,8 @@ HostFileResult ReadNamedFolder(FatVolume& volume, const std::vector<std::string>
     if (Failed(place.result)) {
         return place.result;
     }
-    if (place.slot < 0 || (place.folder.slots[static_cast<std::size_t>(place.slot)].bytes[11] &
-                           kAttributeFolder) == 0) {
-        return {kDosPathNotFound, HostStep::kOpen, kReasonFolderMissing};
-    }
-    const FatEntry entry =
-        EntryOf(volume, place.folder.slots[static_cast<std::size_t>(place.slot)]);
-    return ReadFolderAt(volume, entry.first_cluster, path, folder);
+    return ReadFolderInSlot(volume, place.folder, place.slot, path, kReasonFolderMissing,
+                            kReasonFolderMissing, folder);
 }
 
 bool IsFixedRoot(const FatVolume& volume, const FatFolder& folder) {

@@ -18,15 +18,8 @@ HostFileResult FolderOfPath(FatVolume& volume, std::string_view path, FatFolder&
         folder = std::move(place.folder);
         return place.result;
     }
-    if (place.slot < 0) {
-        return {kDosPathNotFound, HostStep::kOpen, kReasonMissing};
-    }
-    const FatEntry entry =
-        EntryOf(volume, place.folder.slots[static_cast<std::size_t>(place.slot)]);
-    if (!entry.is_folder) {
-        return {kDosPathNotFound, HostStep::kOpen, kReasonNotAFolder};
-    }
-    return ReadFolderAt(volume, entry.first_cluster, path, folder);
+    return ReadFolderInSlot(volume, place.folder, place.slot, path, kReasonMissing,
+                            kReasonNotAFolder, folder);
 }
 
 }  // namespace
