@@ -52,6 +52,13 @@ bool IsTheFileRead(const FileToCommit& file, const HostTarget& target) {
                                 IsSameFile(target.status.stamp, file.loaded->stamp));
 }
 
+// An old copy that a move would erase, changed since it was read: another program wrote it.
+bool ChangedSinceRead(const HostOldCopy& copy, const FileAsRead& as_read) {
+    const HostEntryStatus now = StatHostEntry(copy.path);
+    return now.kind != HostEntryKind::kMissing &&
+           (now.stamp != copy.read_stamp || as_read.moved_while_read);
+}
+
 // The folders that a made folder is, or holds, of those given.
 bool IsOnTheWayTo(const std::filesystem::path& made, const std::filesystem::path& folder) {
     const auto& outer = made.native();
@@ -225,9 +232,7 @@ void CheckAndSave(HostFolderDrive& drive, const std::vector<std::filesystem::pat
         HostOldCopy copy{old_drive.HostPath(old.place), old.as_read->stamp,  old.as_read->length,
                          old.as_read->digest,           old.as_read->to_end, old.written_as,
                          HostOldCopyFate::kNotJudged};
-        const HostEntryStatus now = StatHostEntry(copy.path);
-        if (save.erase_old_copies && now.kind != HostEntryKind::kMissing &&
-            (now.stamp != copy.read_stamp || old.as_read->moved_while_read)) {
+        if (save.erase_old_copies && ChangedSinceRead(copy, *old.as_read)) {
             commit.changed = true;
             commit.changed_old_copy = true;
             commit.failed_file = index;
