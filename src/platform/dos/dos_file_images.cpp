@@ -180,7 +180,13 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
         as_read.moved_while_read = !Failed(result) && drive.StampNow(file) != file.stamp;
     }
     const HostFileResult closed = drive.CloseFile(file);
-    return FailureOf(service, Failed(result) ? result : closed, PlacedOf(view, path, location));
+    if (!Failed(result)) {
+        result = closed;
+    }
+    if (!Failed(result)) {
+        return {};  // the file is placed for a failure's message only
+    }
+    return FailureOf(service, result, PlacedOf(view, path, location));
 }
 
 }  // namespace
