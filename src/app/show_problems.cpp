@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "dialogs/program_command_prompt.h"
 #include "install/setting_words.h"
@@ -23,10 +24,27 @@ std::vector<std::string> DistinctEntries(std::string_view list) {
     return entries;
 }
 
+// The programs looked for, with whether each was found: the archivers' commands name
+// the same few programs, and each is looked for once.
+using ProgramsLookedFor = std::vector<std::pair<std::string, bool>>;
+
+bool IsProgramFound(ProgramsLookedFor& looked_for, const DosView& view,
+                    const std::string& command) {
+    const std::string program = UpperCaseAscii(command.substr(0, command.find(' ')));
+    for (const auto& [name, found] : looked_for) {
+        if (name == program) {
+            return found;
+        }
+    }
+    const bool found = !FindProgramCommand(view, command).empty();
+    looked_for.emplace_back(program, found);
+    return found;
+}
+
 // A command names its program up to the first blank; an empty command names none.
-void CheckProgram(std::vector<std::string>& problems, const DosView& view,
-                  const std::string& command, const std::string& what) {
-    if (command.empty() || !FindProgramCommand(view, command).empty()) {
+void CheckProgram(std::vector<std::string>& problems, ProgramsLookedFor& looked_for,
+                  const DosView& view, const std::string& command, const std::string& what) {
+    if (command.empty() || IsProgramFound(looked_for, view, command)) {
         return;
     }
     const std::string shown = Cp437ToUtf8(DecodePlaceholders(command));
@@ -34,18 +52,18 @@ void CheckProgram(std::vector<std::string>& problems, const DosView& view,
                        " command is not found");
 }
 
-void CheckArchiverPrograms(std::vector<std::string>& problems, const DosView& view,
-                           const InstallationState& state) {
+void CheckArchiverPrograms(std::vector<std::string>& problems, ProgramsLookedFor& looked_for,
+                           const DosView& view, const InstallationState& state) {
     const ExtensionTable& table = state.extension_table;
     for (int index = 0; index <= table.last_index; ++index) {
         const auto at = static_cast<std::size_t>(index);
         const std::string name = ShownExtension(table.slots[at]) + " ";
         const ArchiverEntry& entry = state.archiver_entries.at(at);
         const bool file_list = entry.third_command.empty();
-        CheckProgram(problems, view, entry.extract_command, name + "extract");
-        CheckProgram(problems, view, entry.second_command,
+        CheckProgram(problems, looked_for, view, entry.extract_command, name + "extract");
+        CheckProgram(problems, looked_for, view, entry.second_command,
                      name + (file_list ? "file list" : "add file"));
-        CheckProgram(problems, view, entry.third_command, name + "add directory");
+        CheckProgram(problems, looked_for, view, entry.third_command, name + "add directory");
     }
 }
 
@@ -79,8 +97,9 @@ void CheckKelDirectory(std::vector<std::string>& problems, const DosView& view,
 
 std::vector<std::string> FindProblems(const DosView& view, const InstallationState& state) {
     std::vector<std::string> problems;
-    CheckProgram(problems, view, EditorText(state.main_image), "editor");
-    CheckArchiverPrograms(problems, view, state);
+    ProgramsLookedFor looked_for;
+    CheckProgram(problems, looked_for, view, EditorText(state.main_image), "editor");
+    CheckArchiverPrograms(problems, looked_for, view, state);
     CheckPathFolders(problems, view);
     CheckKelDirectory(problems, view, state);
     return problems;
