@@ -254,10 +254,17 @@ void CheckAndSave(HostFolderDrive& drive, const std::vector<std::filesystem::pat
 
 HostFolderDrive::HostFolderDrive(std::filesystem::path root) : root_(std::move(root)) {}
 
+// The names below the root are joined as text and put to the root once: each path put to
+// a path is parsed again whole.
 std::filesystem::path HostFolderDrive::HostPath(std::string_view place) const {
-    std::filesystem::path path = root_;
-    ForEachName(place, [&](std::string_view name) { path /= HostNameOfDosName(name); });
-    return path;
+    std::filesystem::path::string_type below;
+    ForEachName(place, [&](std::string_view name) {
+        if (!below.empty()) {
+            below += std::filesystem::path::preferred_separator;
+        }
+        below += HostNameOfDosName(name);
+    });
+    return below.empty() ? root_ : root_ / std::filesystem::path(std::move(below));
 }
 
 FolderListing HostFolderDrive::ListFolder(std::string_view folder) {

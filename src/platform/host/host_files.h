@@ -87,7 +87,7 @@ using HostNameView = std::basic_string_view<std::filesystem::path::value_type>;
 // are Unicode, each character stands for the code page 437 byte whose glyph it is. A
 // Windows name with a character that the code page lacks is no DOS name.
 std::optional<std::string> DosNameOfHostName(HostNameView host_name);
-std::filesystem::path HostNameOfDosName(std::string_view dos_name);
+std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name);
 
 // What a folder's listing tells of an entry without a look at the entry itself. A link,
 // or an entry of a file system that keeps no kinds in its folders, is kUnknown.

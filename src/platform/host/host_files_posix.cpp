@@ -133,7 +133,7 @@ std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
     return std::string(host_name);
 }
 
-std::filesystem::path HostNameOfDosName(std::string_view dos_name) {
+std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) {
     return std::string(dos_name);
 }
 

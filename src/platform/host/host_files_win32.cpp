@@ -113,7 +113,7 @@ std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
     return dos_name;
 }
 
-std::filesystem::path HostNameOfDosName(std::string_view dos_name) {
+std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) {
     std::wstring host_name;
     for (const char byte : dos_name) {
         host_name += static_cast<wchar_t>(Cp437Glyph(static_cast<std::uint8_t>(byte)));
