@@ -33,37 +33,36 @@ void PutDrive(HostOptions& options, const DriveMapping& drive) {
     options.drives.push_back(drive);
 }
 
-// An existing host folder, a relative one taken from the working directory, in the host's
-// canonical form; empty, with why, when it is none.
-std::string ExistingFolder(const std::string& written, const HostEnvironment& environment,
-                           std::string& problem) {
-    fs::path folder = HostPathOfText(written);
-    if (folder.is_relative()) {
-        folder = environment.working_directory / folder;
+// What a written host path names, a relative one taken from the working directory: its
+// type, from one look, and for a folder or a regular file the host's canonical form.
+struct ExistingEntry {
+    fs::file_type type = fs::file_type::none;
+    std::string canonical;
+};
+
+ExistingEntry LookAtHostPath(const std::string& written, const HostEnvironment& environment) {
+    fs::path path = HostPathOfText(written);
+    if (path.is_relative()) {
+        path = environment.working_directory / path;
     }
     std::error_code error;
-    if (!fs::exists(folder, error)) {
-        problem = "does not exist";
-    } else if (!fs::is_directory(folder, error)) {
-        problem = "is not a folder";
-    } else {
-        return HostPathText(fs::canonical(folder, error));
+    ExistingEntry entry{fs::status(path, error).type(), {}};
+    if (entry.type == fs::file_type::directory || entry.type == fs::file_type::regular) {
+        entry.canonical = HostPathText(fs::canonical(path, error));
     }
-    return {};
+    return entry;
 }
 
-// A regular file, a relative one taken from the working directory, in the host's canonical
-// form; empty when it is none.
-std::string ExistingFile(const std::string& written, const HostEnvironment& environment) {
-    fs::path file = HostPathOfText(written);
-    if (file.is_relative()) {
-        file = environment.working_directory / file;
+// The canonical form of an existing folder; empty, with why, when it is none.
+std::string ExistingFolder(const ExistingEntry& entry, std::string& problem) {
+    if (entry.type == fs::file_type::none || entry.type == fs::file_type::not_found) {
+        problem = "does not exist";
+    } else if (entry.type != fs::file_type::directory) {
+        problem = "is not a folder";
+    } else {
+        return entry.canonical;
     }
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        return {};
-    }
-    return HostPathText(fs::canonical(file, error));
+    return {};
 }
 
 void TakeImageNotes(HostOptions& options, const ImageDriveOpening& opening) {
@@ -114,13 +113,14 @@ std::string AddDrive(HostOptions& options, std::string_view mapping, const std::
     letters += letter;
     const std::string written =
         ExpandHomeFolder(std::string(assignment.value), HomeOf(environment), HomeFolderOfUser);
-    if (const std::string image = ExistingFile(written, environment); !image.empty()) {
+    const ExistingEntry entry = LookAtHostPath(written, environment);
+    if (entry.type == fs::file_type::regular && !entry.canonical.empty()) {
         DriveMapping drive{letter, {}, false, from};
-        drive.image = image;
+        drive.image = entry.canonical;
         return AddImageDrive(options, drive, partitions);
     }
     std::string problem;
-    const std::string folder = ExistingFolder(written, environment, problem);
+    const std::string folder = ExistingFolder(entry, problem);
     if (folder.empty()) {
         return std::string("the folder of drive ") + letter + ": " + problem + ": " + written;
     }
@@ -156,9 +156,10 @@ ConfigHost HostForConfig(HostOptions& options, const CommandLineChoices& choices
         return host;
     }
     std::string problem;
-    const std::string folder =
-        ExistingFolder(ExpandHomeFolder(choices.emulator_folder, host.home, HomeFolderOfUser),
-                       environment, problem);
+    const std::string folder = ExistingFolder(
+        LookAtHostPath(ExpandHomeFolder(choices.emulator_folder, host.home, HomeFolderOfUser),
+                       environment),
+        problem);
     if (folder.empty()) {
         options.usage_error = "--emulator-dir: " + choices.emulator_folder + " " + problem;
     }
