@@ -1,0 +1,13 @@
+#include "app/error_lines.h"
+
+#include <cstdio>
+
+#include "app/quoted_text.h"
+
+void WriteErrorLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", QuotedLines(line).c_str());
+}
+
+void WriteErrorLines(const std::string& lines) {
+    std::fputs(QuotedLines(lines).c_str(), stderr);
+}
