@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kCrashStatus = 99;  // of a run that the fault library ended
 constexpr int kMostSteps = 400;
+// New display options, then save: all three files are written.
+constexpr const char* kChangeOptionsAndSave = "d\n3\n2\nn\nt\nN\ns\n";
 
 enum class Move { kInPlace, kSameDrive, kOtherDrive };
 
@@ -235,11 +237,10 @@ std::vector<std::string> WithoutSecondNames(std::vector<std::string> environment
 // it: a save then leaves nothing behind, and a rename that fails midway still puts every
 // file back, and says so.
 TEST(SavingCrash, WithoutSecondNamesTheOldFileMovesAsideAndComesBack) {
-    const std::string typed = "d\n3\n2\nn\nt\nN\ns\n";
     TempDrive saved('C');
     WriteInstallation(saved, "C:\\KEL");
     const HostTree before = ReadHostTree(saved, "C");
-    const RunResult run = RunKelconf(saved, "C:\\KEL", typed,
+    const RunResult run = RunKelconf(saved, "C:\\KEL", kChangeOptionsAndSave,
                                      {.path_variable = {}, .environment = WithoutSecondNames({})});
     EXPECT_EQ(run.exit_status, 0) << run.errors;
     const HostTree after = ReadHostTree(saved, "C");
@@ -250,7 +251,7 @@ TEST(SavingCrash, WithoutSecondNamesTheOldFileMovesAsideAndComesBack) {
     TempDrive failing('C');
     WriteInstallation(failing, "C:\\KEL");
     const RunResult failed = RunKelconf(
-        failing, "C:\\KEL", typed,
+        failing, "C:\\KEL", kChangeOptionsAndSave,
         {.path_variable = {}, .environment = WithoutSecondNames(FaultEnvironment("rename:3:EIO"))});
     EXPECT_EQ(failed.exit_status, 162) << failed.errors;
     EXPECT_NE(failed.errors.find("\nkelconf: the files already replaced were put back as they "
@@ -269,7 +270,7 @@ TEST(SavingCrash, WithoutSecondNamesTheOldFilesAreAsideBeforeAnyNewFileTakesThei
     const HostTree before = ReadHostTree(drive, "C");
 
     const RunResult crashed =
-        RunKelconf(drive, "C:\\KEL", "d\n3\n2\nn\nt\nN\ns\n",
+        RunKelconf(drive, "C:\\KEL", kChangeOptionsAndSave,
                    {.path_variable = {},
                     .environment = WithoutSecondNames(FaultEnvironment("fsync:1:CRASH:KEL"))});
     ASSERT_EQ(crashed.exit_status, kCrashStatus) << crashed.errors;
@@ -293,7 +294,7 @@ TEST(SavingCrash, AJournalThatCannotBeCarriedOutIsLeftForTheNextRun) {
     const std::string folder = "C:\\KEL\\ (" + drive.Host("C:\\KEL").string() + ")";
 
     const RunResult failed =
-        RunKelconf(drive, "C:\\KEL", "d\n3\n2\nn\nt\nN\ns\n",
+        RunKelconf(drive, "C:\\KEL", kChangeOptionsAndSave,
                    {.path_variable = {}, .environment = FaultEnvironment("rename:2+:EROFS")});
 
     EXPECT_EQ(failed.exit_status, 5) << failed.errors;
@@ -321,7 +322,7 @@ TEST(SavingCrash, ASecondNameThatCannotBeMadeStopsTheSaveBeforeAnyRename) {
     const HostTree before = ReadHostTree(drive, "C");
 
     const RunResult run =
-        RunKelconf(drive, "C:\\KEL", "d\n3\n2\nn\nt\nN\ns\n",
+        RunKelconf(drive, "C:\\KEL", kChangeOptionsAndSave,
                    {.path_variable = {}, .environment = FaultEnvironment("link:1:EIO")});
 
     EXPECT_EQ(run.exit_status, 162);

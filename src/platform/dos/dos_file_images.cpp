@@ -180,13 +180,11 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
         as_read.moved_while_read = !Failed(result) && drive.StampNow(file) != file.stamp;
     }
     const HostFileResult closed = drive.CloseFile(file);
-    if (!Failed(result)) {
-        result = closed;
-    }
-    if (!Failed(result)) {
+    const HostFileResult& first = Failed(result) ? result : closed;
+    if (!Failed(first)) {
         return {};  // the file is placed for a failure's message only
     }
-    return FailureOf(service, result, PlacedOf(view, path, location));
+    return FailureOf(service, first, PlacedOf(view, path, location));
 }
 
 }  // namespace

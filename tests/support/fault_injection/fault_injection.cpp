@@ -279,15 +279,14 @@ int OpenCounted(OpenFunction* real, const char* path, int flags, mode_t mode) {
     return descriptor;
 }
 
-}  // namespace
+using StatFunction = int(const char*, struct stat*);
 
-extern "C" {
-
-int stat(const char* path, struct stat* status) noexcept {
+// A stat or lstat: a name the mirror hides is missing, and every entry under the mirror is
+// on a device of its own.
+int StatThroughMirror(StatFunction* real, const char* path, struct stat* status) {
     if (MirrorHides(path)) {
         return Hidden();
     }
-    static auto* const real = Real<int(const char*, struct stat*)>("stat");
     const int result = real(Redirected(path), status);
     if (result == 0 && UnderMirror(path)) {
         status->st_dev = kMirrorDevice;
@@ -295,16 +294,18 @@ int stat(const char* path, struct stat* status) noexcept {
     return result;
 }
 
+}  // namespace
+
+extern "C" {
+
+int stat(const char* path, struct stat* status) noexcept {
+    static auto* const real = Real<StatFunction>("stat");
+    return StatThroughMirror(real, path, status);
+}
+
 int lstat(const char* path, struct stat* status) noexcept {
-    if (MirrorHides(path)) {
-        return Hidden();
-    }
-    static auto* const real = Real<int(const char*, struct stat*)>("lstat");
-    const int result = real(Redirected(path), status);
-    if (result == 0 && UnderMirror(path)) {
-        status->st_dev = kMirrorDevice;
-    }
-    return result;
+    static auto* const real = Real<StatFunction>("lstat");
+    return StatThroughMirror(real, path, status);
 }
 
 int fstat(int descriptor, struct stat* status) noexcept {
