@@ -11,7 +11,7 @@ std::string CannotWriteLine(std::string_view what, int error_number) {
 }
 
 int FinishReport(std::string_view report, int status) {
-    WriteStandardOutput(report);
+    WriteWholeStandardOutput(report);
     const int error_number = CloseStandardOutput();
     if (error_number == 0) {
         return status;

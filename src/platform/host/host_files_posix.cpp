@@ -137,6 +137,45 @@ std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) 
     return std::string(dos_name);
 }
 
+#ifdef __linux__
+namespace {
+
+// The entries come from the kernel into one buffer for the program, where readdir would
+// take 32 KiB of the heap and a stat of the folder for each folder listed. Only the pages
+// that a listing fills are ever touched; take must list nothing itself.
+alignas(struct dirent64) char listed_entries[32768];
+
+}  // namespace
+
+// Opening the folder tells a folder from anything else; only a folder that cannot be
+// opened for other reasons needs a stat.
+bool ListHostFolder(const std::filesystem::path& path,
+                    const std::function<void(HostNameView, ListedKind)>& take) {
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
+    }
+    for (;;) {
+        const ssize_t filled = ::getdents64(folder, listed_entries, sizeof listed_entries);
+        if (filled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (filled <= 0) {
+            break;  // the end, or a folder that cannot be read further, as readdir ends
+        }
+        for (ssize_t at = 0; at < filled;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(listed_entries + at);
+            at += entry->d_reclen;
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") {
+                take(name, ListedKindOf(entry->d_type));
+            }
+        }
+    }
+    ::close(folder);
+    return true;
+}
+#else
 // Opening the folder tells a folder from anything else; only a folder that cannot be
 // opened for other reasons needs a stat.
 bool ListHostFolder(const std::filesystem::path& path,
@@ -154,6 +193,7 @@ bool ListHostFolder(const std::filesystem::path& path,
     ::closedir(folder);
     return true;
 }
+#endif
 
 HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
     const int access = mode == HostOpenMode::kReadWrite ? O_RDWR : O_RDONLY;

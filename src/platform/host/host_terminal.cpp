@@ -25,6 +25,19 @@ int WriteStandardOutput(std::string_view bytes) {
     return first_output_error;
 }
 
+int WriteWholeStandardOutput(std::string_view bytes) {
+    errno = 0;
+    if (std::fflush(stdout) != 0) {
+        KeepOutputError(errno);  // the bytes would follow some that were lost
+        return first_output_error;
+    }
+    const int write_error = WriteStandardOutputDescriptor(bytes.data(), bytes.size());
+    if (write_error != 0) {
+        KeepOutputError(write_error);
+    }
+    return first_output_error;
+}
+
 int FlushStandardOutput() {
     errno = 0;
     if (std::fflush(stdout) != 0) {

@@ -39,6 +39,10 @@ void UseUtf8Locale();
 int WriteStandardOutput(std::string_view bytes);
 int FlushStandardOutput();
 
+// Writes the bytes through the descriptor in one go, after what the stream holds: a whole
+// report needs no buffer of the stream's own.
+int WriteWholeStandardOutput(std::string_view bytes);
+
 // Flushes and closes standard output. Gives 0, or the errno of the first failed write,
 // flush or close of standard output (an earlier write through any stream included).
 int CloseStandardOutput();

@@ -95,6 +95,21 @@ void UseUtf8Locale() {
     }
 }
 
+int WriteStandardOutputDescriptor(const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 int CloseStandardOutputDescriptor() {
     errno = 0;
     return ::close(STDOUT_FILENO) == 0 ? 0 : errno;

@@ -77,6 +77,20 @@ int TerminationSignal() {
 // The Win32 console takes UTF-16 characters; there is no locale to choose.
 void UseUtf8Locale() {}
 
+int WriteStandardOutputDescriptor(const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const unsigned int chunk =
+            size > 0x40000000 ? 0x40000000U : static_cast<unsigned int>(size);
+        const int written = ::_write(1, bytes, chunk);
+        if (written < 0) {
+            return errno != 0 ? errno : EIO;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 int CloseStandardOutputDescriptor() {
     errno = 0;
     return ::_close(1) == 0 ? 0 : errno;

@@ -22,8 +22,8 @@
 //
 // KELCONF_TEST_MIRROR=MIRROR=FOLDER makes the names below MIRROR (an empty folder) stand for
 // those below FOLDER, as a mirror of FOLDER that vetoes dot names would, as some network
-// shares do: readdir leaves out every name that starts with a dot, and stat, lstat, open,
-// opendir, link, rename, unlink, mkdir and rmdir of such a name fail with ENOENT; stat,
+// shares do: a listing (getdents64) leaves out every name that starts with a dot, and stat,
+// lstat, open, link, rename, unlink, mkdir and rmdir of such a name fail with ENOENT; stat,
 // lstat and fstat give every entry there another device number, and flock there takes a
 // lock of its own.
 //
@@ -42,14 +42,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -196,8 +194,8 @@ int Failure() {
 char mirror[PATH_MAX] = {};         // the folder that stands for the mirror; empty: none
 char mirror_target[PATH_MAX] = {};  // the folder that it mirrors
 bool mirrored_descriptors[kMostDescriptors];
-constexpr int kMostMirroredFolders = 64;
-DIR* mirrored_folders[kMostMirroredFolders];
+// Listed with getdents64: their close is not counted, as the close inside closedir was not.
+bool listed_descriptors[kMostDescriptors];
 constexpr dev_t kMirrorDevice = 0x4d4952;  // told apart from any device of the folder
 
 __attribute__((constructor)) void ReadMirror() {
@@ -317,43 +315,33 @@ int fstat(int descriptor, struct stat* status) noexcept {
     return result;
 }
 
-DIR* opendir(const char* path) {
-    static auto* const real = Real<DIR*(const char*)>("opendir");
-    DIR* folder = MirrorHides(path) ? nullptr : real(Redirected(path));
-    if (folder == nullptr && MirrorHides(path)) {
-        errno = ENOENT;
+// The entries that a name the mirror hides would be are cut out of what the kernel gave.
+ssize_t getdents64(int descriptor, void* entries, size_t size) {
+    static auto* const real = Real<ssize_t(int, void*, size_t)>("getdents64");
+    if (descriptor >= 0 && descriptor < kMostDescriptors) {
+        listed_descriptors[descriptor] = true;
     }
-    for (DIR*& slot : mirrored_folders) {
-        if (folder != nullptr && UnderMirror(path) && slot == nullptr) {
-            slot = folder;
-            break;
-        }
-    }
-    return folder;
-}
-
-struct dirent* readdir(DIR* folder) {
-    static auto* const real = Real<struct dirent*(DIR*)>("readdir");
-    const bool mirrored = std::find(std::begin(mirrored_folders), std::end(mirrored_folders),
-                                    folder) != std::end(mirrored_folders);
     for (;;) {
-        struct dirent* entry = real(folder);
-        const char* name = entry != nullptr ? entry->d_name : "";
-        if (entry == nullptr || !mirrored || name[0] != '.' || std::strcmp(name, ".") == 0 ||
-            std::strcmp(name, "..") == 0) {
-            return entry;
+        const ssize_t filled = real(descriptor, entries, size);
+        if (filled <= 0 || !IsMirrored(descriptor)) {
+            return filled;
+        }
+        char* const bytes = static_cast<char*>(entries);
+        ssize_t kept = 0;
+        for (ssize_t at = 0; at < filled;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(bytes + at);
+            const unsigned short length = entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] != '.' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+                std::memmove(bytes + kept, bytes + at, length);
+                kept += length;
+            }
+            at += length;
+        }
+        if (kept > 0) {
+            return kept;  // a buffer of hidden names only is read past, as if it were none
         }
     }
-}
-
-int closedir(DIR* folder) {
-    for (DIR*& slot : mirrored_folders) {
-        if (slot == folder) {
-            slot = nullptr;
-        }
-    }
-    static auto* const real = Real<int(DIR*)>("closedir");
-    return real(folder);
 }
 
 int mkdir(const char* path, mode_t mode) noexcept {
@@ -481,11 +469,14 @@ int fsync(int descriptor) {
 
 int close(int descriptor) {
     static auto* const real = Real<int(int)>("close");
-    const bool fails = Targets("close") && IsFileOrFolder(descriptor) &&
+    const bool listed =
+        descriptor >= 0 && descriptor < kMostDescriptors && listed_descriptors[descriptor];
+    const bool fails = Targets("close") && !listed && IsFileOrFolder(descriptor) &&
                        NameCounts(NameOfDescriptor(descriptor)) && FailsNow();
     NoteClosed(descriptor);
     if (descriptor >= 0 && descriptor < kMostDescriptors) {
         mirrored_descriptors[descriptor] = false;
+        listed_descriptors[descriptor] = false;
     }
     if (fails) {
         real(descriptor);
