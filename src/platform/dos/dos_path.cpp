@@ -142,17 +142,19 @@ FolderListing ListFolderRepaired(const DosView& view, const DosDrive& drive,
 }
 
 const FolderListing& ListingOf(const DosView& view, const DosDrive& drive,
-                               const std::string& folder, FolderListing& unkept) {
+                               const std::string& folder, std::optional<FolderListing>& unkept) {
     if (view.listings == nullptr) {
         unkept = ListFolderRepaired(view, drive, folder);
-        return unkept;
+        return *unkept;
     }
-    const auto [kept, is_new] =
-        view.listings->folders.try_emplace(std::string(1, drive.mapping.letter) + folder);
-    if (is_new) {
-        kept->second = ListFolderRepaired(view, drive, folder);
+    std::string key = std::string(1, drive.mapping.letter) + folder;
+    const auto kept = view.listings->folders.find(key);
+    if (kept != view.listings->folders.end()) {
+        return kept->second;
     }
-    return kept->second;
+    // Read first, then moved in: no empty listing is made only to be assigned over.
+    FolderListing listing = ListFolderRepaired(view, drive, folder);
+    return view.listings->folders.emplace(std::move(key), std::move(listing)).first->second;
 }
 
 // The entry in the folder that the DOS name stands for, or nullptr. Names that are no
@@ -165,22 +167,25 @@ const DosEntryName* FindDosEntry(const DosDrive& drive, std::string_view folder,
     if (!key) {
         return nullptr;
     }
-    std::vector<const DosEntryName*> matches;
+    const DosEntryName* best = nullptr;
+    std::size_t matches = 0;
     for (const DosEntryName& entry : listing.entries) {
         if (MatchesInAnyCase(entry, *key)) {
-            matches.push_back(&entry);
+            ++matches;
+            if (IsBetterMatch(NameOf(entry), best, name)) {
+                best = &entry;
+            }
         }
     }
-    const DosEntryName* best = nullptr;
+    if (matches < 2 || wanted == DosEntryKind::kAny) {
+        return best;
+    }
+    // Names that differ only in case: the kind is asked of each, in a second pass.
     const DosEntryName* best_of_kind = nullptr;
-    for (const DosEntryName* match : matches) {
-        if (IsBetterMatch(NameOf(*match), best, name)) {
-            best = match;
-        }
-        if (wanted != DosEntryKind::kAny && matches.size() > 1 &&
-            IsOfKind(drive, folder, *match, wanted) &&
-            IsBetterMatch(NameOf(*match), best_of_kind, name)) {
-            best_of_kind = match;
+    for (const DosEntryName& entry : listing.entries) {
+        if (MatchesInAnyCase(entry, *key) && IsOfKind(drive, folder, entry, wanted) &&
+            IsBetterMatch(NameOf(entry), best_of_kind, name)) {
+            best_of_kind = &entry;
         }
     }
     return best_of_kind != nullptr ? best_of_kind : best;
@@ -228,9 +233,13 @@ DosPathParts SplitDosPath(const DosView& view, std::string_view name) {
         name.remove_prefix(2);
     }
     const DosDrive* drive = DriveOf(view, parts.drive);
-    if ((name.empty() || name.front() != '\\') && drive != nullptr) {
-        AppendDosNames(parts.names, drive->current_directory);
-    }
+    const bool from_current = (name.empty() || name.front() != '\\') && drive != nullptr;
+    const std::string_view current =
+        from_current ? std::string_view(drive->current_directory) : std::string_view();
+    // At most one name more than separators in each part: the vector grows once.
+    parts.names.reserve(static_cast<std::size_t>(std::count(current.begin(), current.end(), '\\') +
+                                                 std::count(name.begin(), name.end(), '\\') + 2));
+    AppendDosNames(parts.names, current);
     AppendDosNames(parts.names, name);
     return parts;
 }
@@ -254,7 +263,7 @@ DosLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEnt
         return {};
     }
     std::string folder = "\\";
-    FolderListing unkept;
+    std::optional<FolderListing> unkept;  // made only when the view keeps no listings
     const FolderListing* listing = &ListingOf(view, *drive, folder, unkept);
     if (!listing->is_folder) {
         return {};

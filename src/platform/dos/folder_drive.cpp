@@ -254,17 +254,18 @@ void CheckAndSave(HostFolderDrive& drive, const std::vector<std::filesystem::pat
 
 HostFolderDrive::HostFolderDrive(std::filesystem::path root) : root_(std::move(root)) {}
 
-// The names below the root are joined as text and put to the root once: each path put to
-// a path is parsed again whole.
+// The names below the root are joined to the root as text, and the path is parsed once.
 std::filesystem::path HostFolderDrive::HostPath(std::string_view place) const {
-    std::filesystem::path::string_type below;
+    std::filesystem::path::string_type host = root_.native();
+    bool separator_due = root_.has_filename();  // a root such as "/" ends in one
     ForEachName(place, [&](std::string_view name) {
-        if (!below.empty()) {
-            below += std::filesystem::path::preferred_separator;
+        if (separator_due) {
+            host += std::filesystem::path::preferred_separator;
         }
-        below += HostNameOfDosName(name);
+        separator_due = true;
+        host += HostNameOfDosName(name);
     });
-    return below.empty() ? root_ : root_ / std::filesystem::path(std::move(below));
+    return host.size() == root_.native().size() ? root_ : std::filesystem::path(std::move(host));
 }
 
 FolderListing HostFolderDrive::ListFolder(std::string_view folder) {
