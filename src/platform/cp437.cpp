@@ -125,9 +125,18 @@ void AppendUtf8(std::string& text, char32_t character) {
 std::string Cp437ToUtf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        AppendUtf8(text, Cp437Glyph(static_cast<std::uint8_t>(byte)));
+    // Printable ASCII is its own glyph: each run of it is copied whole.
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            continue;
+        }
+        text.append(bytes, run, at - run);
+        AppendUtf8(text, Cp437Glyph(byte));
+        run = at + 1;
     }
+    text.append(bytes, run);
     return text;
 }
 

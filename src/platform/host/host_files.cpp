@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -30,13 +31,22 @@ HostFileResult JudgeOpenedFile(HostFile& file, const HostEntryStatus& entry, Hos
     return {};
 }
 
+// Where the host names files in bytes, its names are the text as they stand.
 std::string HostPathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        return path.native();
+    } else {
+        const std::u8string text = path.u8string();
+        return {text.begin(), text.end()};
+    }
 }
 
 std::filesystem::path HostPathOfText(std::string_view text) {
-    return std::u8string(text.begin(), text.end());
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        return std::filesystem::path(text);
+    } else {
+        return std::u8string(text.begin(), text.end());
+    }
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
