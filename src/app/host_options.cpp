@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -201,8 +202,11 @@ bool ReadNamedConfigs(HostOptions& options, const CommandLineChoices& choices,
     return true;
 }
 
-void MapDrives(HostOptions& options, const CommandLineChoices& choices, EmulatorConfig& config,
-               const HostEnvironment& environment, const std::map<char, int>& partitions) {
+// The configuration read, or searched for in the default places, is config; none where
+// the drives come from the options or from KELCONF_DRIVES alone.
+void MapDrives(HostOptions& options, const CommandLineChoices& choices,
+               std::optional<EmulatorConfig>& config, const HostEnvironment& environment,
+               const std::map<char, int>& partitions) {
     const ConfigHost host = HostForConfig(options, choices, environment, partitions);
     std::vector<ConfigFileText> files;
     if (!options.usage_error.empty() || !ReadNamedConfigs(options, choices, files, environment)) {
@@ -215,11 +219,13 @@ void MapDrives(HostOptions& options, const CommandLineChoices& choices, Emulator
         options.usage_error = AddDrives(options, ListEntries(environment.drives_variable),
                                         "KELCONF_DRIVES", environment, partitions);
     }
-    if (!options_map && options.usage_error.empty() && options.drives.empty()) {
-        SearchDefaultPlaces(options, config, environment, host);
+    // An image of KELCONF_DRIVES that is refused stops the run, as one of --drive does.
+    if (!options_map && options.usage_error.empty() && options.image_refusal.empty() &&
+        options.drives.empty()) {
+        SearchDefaultPlaces(options, config.emplace(), environment, host);
     }
-    if (options.usage_error.empty()) {
-        TakeConfig(options, config);
+    if (options.usage_error.empty() && config) {
+        TakeConfig(options, *config);
     }
     if (options.usage_error.empty()) {
         options.usage_error =
@@ -249,13 +255,13 @@ std::string CheckPartitionChoices(const HostOptions& options,
 // --path, else the PATH that the configuration files set, else KELCONF_PATH; host text
 // is UTF-8 and becomes DOS text as typed text does.
 void ChoosePath(HostOptions& options, const CommandLineChoices& choices,
-                const EmulatorConfig& config, const char* path_variable) {
+                const std::optional<EmulatorConfig>& config, const char* path_variable) {
     if (choices.path_given) {
         options.path_variable = Utf8ToCp437(choices.path);
         options.path_origin.source = PathSource::kOption;
-    } else if (config.path_set) {
-        options.path_variable = Utf8ToCp437(ConfiguredPath(config));
-        options.path_origin = {PathSource::kConfiguration, config.path_line};
+    } else if (config && config->path_set) {
+        options.path_variable = Utf8ToCp437(ConfiguredPath(*config));
+        options.path_origin = {PathSource::kConfiguration, config->path_line};
     } else if (path_variable != nullptr) {
         options.path_variable = Utf8ToCp437(path_variable);
         options.path_origin.source = PathSource::kEnvironment;
@@ -291,7 +297,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
     if (!options.usage_error.empty()) {
         return options;
     }
-    EmulatorConfig config;
+    std::optional<EmulatorConfig> config;
     MapDrives(options, choices, config, environment, partitions);
     if (options.usage_error.empty() && options.image_refusal.empty()) {
         options.usage_error = CheckPartitionChoices(options, partitions);

@@ -2,6 +2,7 @@
 // the installation put in and taken out with mtools, and fsck.fat judging the image.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -251,6 +252,37 @@ TEST(ImageDrive, RefusesWhatItCannotReadNamingTheFile) {
     EXPECT_EQ(run.errors, "kelconf: drive C: " + ProgramHostPath(qcow) +
                               " is a qcow2 image, which kelconf cannot read; qemu-img convert -O "
                               "raw makes a raw copy that it can read\n");
+}
+
+// An image of KELCONF_DRIVES that kelconf cannot read stops the run as one of --drive does,
+// alone or beside a folder drive: neither lost behind "no DOS drive is mapped" nor left out
+// of a run that goes on without it.
+TEST(ImageDrive, AnImageOfTheDrivesVariableThatCannotBeReadStopsTheRun) {
+    ScratchFolder scratch;
+    const auto qcow = scratch.path() / "hd.qcow2";
+    WriteWholeFile(qcow, BytesOf(std::string("QFI\xfb\0\0\0\3", 8) + std::string(504, '\0')));
+    const auto folder = scratch.path() / "c";
+    std::filesystem::create_directory(folder);
+    const std::string qcow_path = ProgramHostPath(qcow);
+    const std::string advice =
+        " is a qcow2 image, which kelconf cannot read; qemu-img convert "
+        "-O raw makes a raw copy that it can read\n";
+    const struct {
+        std::string drives;
+        std::string errors;
+    } cases[] = {
+        {"C=" + qcow_path, "kelconf: drive C: " + qcow_path + advice},
+        {"C=" + ProgramHostPath(folder) + ";D=" + qcow_path,
+         "kelconf: drive D: " + qcow_path + advice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drives);
+        const RunResult run =
+            RunKelconfWith({"--show"}, scratch.path().string(), "", {"KELCONF_DRIVES=" + c.drives});
+        EXPECT_EQ(run.exit_status, 66);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.transcript, "");
+    }
 }
 
 // IMGMOUNT and a MOUNT of a file map image drives; what maps none is skipped with a warning.
