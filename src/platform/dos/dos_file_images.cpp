@@ -1,6 +1,7 @@
 #include "platform/dos/dos_file_images.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -140,7 +141,7 @@ std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std
 
 HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& reader,
                          FileAsRead& as_read) {
-    std::vector<std::uint8_t> buffer(kReadChunk);
+    std::array<std::uint8_t, kReadChunk> buffer;  // filled by each read before it is used
     ByteDigest digest;
     while (!reader.ended) {
         std::size_t count = 0;

@@ -84,7 +84,9 @@ void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
             }
             continue;
         }
-        names.push_back(UpperCaseAscii(name));
+        for (char& c : names.emplace_back(name)) {
+            c = UpperCaseLetter(c);
+        }
     }
 }
 

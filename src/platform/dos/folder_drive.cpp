@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "platform/dos/dos_file_images.h"
@@ -254,8 +255,8 @@ void CheckAndSave(HostFolderDrive& drive, const std::vector<std::filesystem::pat
 
 HostFolderDrive::HostFolderDrive(std::filesystem::path root) : root_(std::move(root)) {}
 
-// The names below the root are joined to the root as text, and the path is parsed once.
-std::filesystem::path HostFolderDrive::HostPath(std::string_view place) const {
+// The names below the root are joined to the root as text, and a path is parsed once.
+std::filesystem::path::string_type HostFolderDrive::HostName(std::string_view place) const {
     std::filesystem::path::string_type host = root_.native();
     bool separator_due = root_.has_filename();  // a root such as "/" ends in one
     ForEachName(place, [&](std::string_view name) {
@@ -265,7 +266,11 @@ std::filesystem::path HostFolderDrive::HostPath(std::string_view place) const {
         separator_due = true;
         host += HostNameOfDosName(name);
     });
-    return host.size() == root_.native().size() ? root_ : std::filesystem::path(std::move(host));
+    return host;
+}
+
+std::filesystem::path HostFolderDrive::HostPath(std::string_view place) const {
+    return std::filesystem::path(HostName(place));
 }
 
 FolderListing HostFolderDrive::ListFolder(std::string_view folder) {
@@ -384,7 +389,11 @@ std::vector<SaveRepair> HostFolderDrive::SaveRepairs() const {
 }
 
 std::string HostFolderDrive::HostText(std::string_view place) const {
-    return HostPathText(HostPath(place));
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        return HostName(place);  // the host's names are the text
+    } else {
+        return HostPathText(HostPath(place));
+    }
 }
 
 std::filesystem::path DriveRoot(const DosDrive& drive) {

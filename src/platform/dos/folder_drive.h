@@ -39,6 +39,9 @@ class HostFolderDrive final : public DriveBackend {
     std::filesystem::path HostPath(std::string_view place) const;
 
   private:
+    // The host's name of the place, in the host's own string type.
+    std::filesystem::path::string_type HostName(std::string_view place) const;
+
     std::filesystem::path root_;
     // The folders made through this drive, in the order made: a save into one of them, or
     // into a folder below, is a move into a folder that kelconf made.

@@ -23,6 +23,7 @@ std::string ShortOptionText(const std::vector<OptionRule>& rules) {
 
 std::vector<option> LongOptions(const std::vector<OptionRule>& rules) {
     std::vector<option> options;
+    options.reserve(rules.size() + 1);
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const int has_arg = rules[i].value == OptionValue::kNone       ? no_argument
                             : rules[i].value == OptionValue::kRequired ? required_argument
@@ -82,9 +83,12 @@ void RecordError(ParsedCommandLine& parsed, const std::vector<OptionRule>& rules
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    const std::vector<OptionRule>& rules) {
-    std::vector<std::string> texts{"kelconf"};
+    std::vector<std::string> texts;
+    texts.reserve(arguments.size() + 1);
+    texts.emplace_back("kelconf");
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
     for (std::string& text : texts) {
         argv.push_back(text.data());
     }
