@@ -38,6 +38,9 @@ HostFileResult CheckForReading(const DosLocation& location) {
 // The buffer holds the length that the file had when opened and one byte more, which
 // shows its end without a second buffer; it grows only for a file that grew since,
 // and never beyond capacity.
+// A read that gives less than it was asked for, once the file's whole length is in, met
+// the file's end: no read more is made to hear so. A file that changes meanwhile changes
+// its stamp, which is taken again after the read.
 HostFileResult ReadUpTo(DriveBackend& drive, DriveFile& file, std::size_t capacity,
                         std::vector<std::uint8_t>& bytes) {
     bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.stamp.size + 1)));
@@ -47,15 +50,15 @@ HostFileResult ReadUpTo(DriveBackend& drive, DriveFile& file, std::size_t capaci
             bytes.resize(std::min(capacity, 2 * bytes.size()));
         }
         std::size_t count = 0;
-        const HostFileResult result =
-            drive.ReadFile(file, bytes.data() + total, bytes.size() - total, count);
+        const std::size_t asked = bytes.size() - total;
+        const HostFileResult result = drive.ReadFile(file, bytes.data() + total, asked, count);
         if (Failed(result)) {
             return result;
         }
-        if (count == 0) {
+        total += count;
+        if (count == 0 || (count < asked && total == file.stamp.size)) {
             break;
         }
-        total += count;
     }
     bytes.resize(total);
     return {};
@@ -156,6 +159,11 @@ HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& r
         const std::size_t taken = TakeTextBytes(reader, buffer.data(), count);
         AddToDigest(digest, buffer.data(), taken);
         as_read.length += taken;
+        // The whole length in with a short read: the end, as with a byte image.
+        if (!reader.ended && count < buffer.size() && as_read.length == file.stamp.size) {
+            as_read.to_end = true;
+            break;
+        }
     }
     as_read.digest = DigestValue(digest);
     EndText(reader);
