@@ -277,6 +277,7 @@ const std::vector<OptionRow>& OptionTable() {
 
 std::vector<OptionRule> OptionRulesOf(const std::vector<OptionRow>& table) {
     std::vector<OptionRule> rules;
+    rules.reserve(table.size());
     for (const OptionRow& row : table) {
         rules.push_back(row.rule);
     }

@@ -10,6 +10,7 @@
 #include "app/image_drives.h"
 #include "app/scripted_settings.h"
 #include "app/show_installation.h"
+#include "platform/host/host_files.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void WriteHostNotes(const HostOptions& options) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::error_code error;
-    const std::filesystem::path working_directory = std::filesystem::current_path(error);
+    const std::filesystem::path working_directory = HostWorkingDirectory(error);
     const HostOptions options = ParseHostOptions(
         arguments, {std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"), std::getenv("HOME"),
                     std::getenv("XDG_CONFIG_HOME"), working_directory, ConventionsOfThisHost()});

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::string_view kIndent = "  ";
+constexpr std::size_t kReportRoom = 2048;  // a report of a few archivers fits without growing
 
 // The sixteen colours of the text screen; a background takes only the first eight.
 constexpr std::string_view kColourNames[16] = {
@@ -132,6 +133,7 @@ std::string DescribeTextAttribute(std::uint8_t attribute) {
 
 std::string ShowReportText(const ShowReport& report) {
     std::string text;
+    text.reserve(kReportRoom);
     AppendDrives(text, report);
     AppendField(text, "PATH", report.path);
     AppendField(text, "Current directory", report.current_directory);

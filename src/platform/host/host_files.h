@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/dos_errors.h"
 #include "platform/host/file_stamp.h"
@@ -79,6 +80,10 @@ std::filesystem::path FolderOf(const std::filesystem::path& path);
 
 HostEntryStatus StatHostEntry(const std::filesystem::path& path);
 bool IsHostFolder(const std::filesystem::path& path);
+
+// The process's working directory, as std::filesystem::current_path gives it; empty, with
+// the error, when the host cannot tell it.
+std::filesystem::path HostWorkingDirectory(std::error_code& error);
 
 // One name of a host folder, in the host's own characters.
 using HostNameView = std::basic_string_view<std::filesystem::path::value_type>;

@@ -121,6 +121,16 @@ std::string HostReasonOf(int host_error) {
     return std::strerror(host_error);
 }
 
+// Into a small buffer on the stack: the C library's own would take a page of the heap.
+std::filesystem::path HostWorkingDirectory(std::error_code& error) {
+    char buffer[1024];
+    if (::getcwd(buffer, sizeof buffer) != nullptr) {
+        error.clear();
+        return buffer;
+    }
+    return std::filesystem::current_path(error);  // a longer one, or none
+}
+
 HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {

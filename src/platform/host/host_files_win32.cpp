@@ -88,6 +88,10 @@ HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::pa
     return FailedAtWindowsError(step, static_cast<DWORD>(host_error), path);
 }
 
+std::filesystem::path HostWorkingDirectory(std::error_code& error) {
+    return std::filesystem::current_path(error);
+}
+
 HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     const HANDLE handle = OpenForStatus(path);
     if (handle == INVALID_HANDLE_VALUE) {
