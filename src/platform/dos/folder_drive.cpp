@@ -4,7 +4,6 @@
 #include <array>
 #include <optional>
 #include <system_error>
-#include <type_traits>
 #include <utility>
 
 #include "platform/dos/dos_file_images.h"
@@ -389,11 +388,7 @@ std::vector<SaveRepair> HostFolderDrive::SaveRepairs() const {
 }
 
 std::string HostFolderDrive::HostText(std::string_view place) const {
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        return HostName(place);  // the host's names are the text
-    } else {
-        return HostPathText(HostPath(place));
-    }
+    return HostNameText(HostName(place));
 }
 
 std::filesystem::path DriveRoot(const DosDrive& drive) {

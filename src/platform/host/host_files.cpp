@@ -31,16 +31,11 @@ HostFileResult JudgeOpenedFile(HostFile& file, const HostEntryStatus& entry, Hos
     return {};
 }
 
-// Where the host names files in bytes, its names are the text as they stand.
 std::string HostPathText(const std::filesystem::path& path) {
-    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
-        return path.native();
-    } else {
-        const std::u8string text = path.u8string();
-        return {text.begin(), text.end()};
-    }
+    return HostNameText(path.native());
 }
 
+// Where the host names files in bytes, its names are the text as they stand.
 std::filesystem::path HostPathOfText(std::string_view text) {
     if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
         return std::filesystem::path(text);

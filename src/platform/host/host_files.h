@@ -74,6 +74,8 @@ HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry);
 // reports and notes carry. On POSIX hosts the bytes stay as they are.
 std::string HostPathText(const std::filesystem::path& path);
 std::filesystem::path HostPathOfText(std::string_view text);
+// A name in the host's own string type as that text.
+std::string HostNameText(const std::filesystem::path::string_type& name);
 
 // The folder that holds path ("." for a bare name).
 std::filesystem::path FolderOf(const std::filesystem::path& path);

@@ -139,6 +139,10 @@ HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
     return EntryStatusOf(status);
 }
 
+std::string HostNameText(const std::string& name) {
+    return name;  // the host names files in bytes
+}
+
 std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
     return std::string(host_name);
 }

@@ -88,6 +88,11 @@ HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::pa
     return FailedAtWindowsError(step, static_cast<DWORD>(host_error), path);
 }
 
+std::string HostNameText(const std::wstring& name) {
+    const std::u8string text = std::filesystem::path(name).u8string();
+    return {text.begin(), text.end()};
+}
+
 std::filesystem::path HostWorkingDirectory(std::error_code& error) {
     return std::filesystem::current_path(error);
 }
