@@ -38,9 +38,9 @@ HostFileResult CheckForReading(const DosLocation& location) {
 // The buffer holds the length that the file had when opened and one byte more, which
 // shows its end without a second buffer; it grows only for a file that grew since,
 // and never beyond capacity.
-// A read that gives less than it was asked for, once the file's whole length is in, met
-// the file's end: no read more is made to hear so. A file that changes meanwhile changes
-// its stamp, which is taken again after the read.
+// A read that gives less than it asked for, once the file's whole length is in, has met
+// the file's end, and no further read is made to learn so: a file changed meanwhile has a
+// new stamp, which is taken again after the read.
 HostFileResult ReadUpTo(DriveBackend& drive, DriveFile& file, std::size_t capacity,
                         std::vector<std::uint8_t>& bytes) {
     bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.stamp.size + 1)));

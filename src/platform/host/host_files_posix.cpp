@@ -151,7 +151,7 @@ std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) 
     return std::string(dos_name);
 }
 
-#ifdef __linux__
+#if defined(__linux__) && defined(__GLIBC__)
 namespace {
 
 // The entries come from the kernel into one buffer for the program, where readdir would
