@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -203,10 +203,19 @@ bool ReadNamedConfigs(HostOptions& options, const CommandLineChoices& choices,
 }
 
 // The configuration read, or searched for in the default places, is config; none where
-// the drives come from the options or from KELCONF_DRIVES alone.
-void MapDrives(HostOptions& options, const CommandLineChoices& choices,
-               std::optional<EmulatorConfig>& config, const HostEnvironment& environment,
-               const std::map<char, int>& partitions) {
+// the drives come from the options or from KELCONF_DRIVES alone. It lives on the heap: a
+// configuration holds a whole view of the drives, which would put every call made while
+// the options are read that much deeper into the stack.
+using ConfigRead = std::unique_ptr<EmulatorConfig>;
+
+// Out of line, so that the configuration returned is on the stack only while one is read.
+[[gnu::noinline]] ConfigRead RunConfigFiles(const std::vector<ConfigFileText>& files,
+                                            const ConfigHost& host) {
+    return std::make_unique<EmulatorConfig>(RunEmulatorConfig(files, host));
+}
+
+void MapDrives(HostOptions& options, const CommandLineChoices& choices, ConfigRead& config,
+               const HostEnvironment& environment, const std::map<char, int>& partitions) {
     const ConfigHost host = HostForConfig(options, choices, environment, partitions);
     std::vector<ConfigFileText> files;
     if (!options.usage_error.empty() || !ReadNamedConfigs(options, choices, files, environment)) {
@@ -214,7 +223,7 @@ void MapDrives(HostOptions& options, const CommandLineChoices& choices,
     }
     const bool options_map = !choices.drive_mappings.empty() || !files.empty();
     if (!files.empty()) {
-        config = RunEmulatorConfig(files, host);
+        config = RunConfigFiles(files, host);
     } else if (!options_map && environment.drives_variable != nullptr) {
         options.usage_error = AddDrives(options, ListEntries(environment.drives_variable),
                                         "KELCONF_DRIVES", environment, partitions);
@@ -222,7 +231,8 @@ void MapDrives(HostOptions& options, const CommandLineChoices& choices,
     // An image of KELCONF_DRIVES that is refused stops the run, as one of --drive does.
     if (!options_map && options.usage_error.empty() && options.image_refusal.empty() &&
         options.drives.empty()) {
-        SearchDefaultPlaces(options, config.emplace(), environment, host);
+        config = std::make_unique<EmulatorConfig>();
+        SearchDefaultPlaces(options, *config, environment, host);
     }
     if (options.usage_error.empty() && config) {
         TakeConfig(options, *config);
@@ -254,8 +264,8 @@ std::string CheckPartitionChoices(const HostOptions& options,
 
 // --path, else the PATH that the configuration files set, else KELCONF_PATH; host text
 // is UTF-8 and becomes DOS text as typed text does.
-void ChoosePath(HostOptions& options, const CommandLineChoices& choices,
-                const std::optional<EmulatorConfig>& config, const char* path_variable) {
+void ChoosePath(HostOptions& options, const CommandLineChoices& choices, const ConfigRead& config,
+                const char* path_variable) {
     if (choices.path_given) {
         options.path_variable = Utf8ToCp437(choices.path);
         options.path_origin.source = PathSource::kOption;
@@ -297,7 +307,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
     if (!options.usage_error.empty()) {
         return options;
     }
-    std::optional<EmulatorConfig> config;
+    ConfigRead config;
     MapDrives(options, choices, config, environment, partitions);
     if (options.usage_error.empty() && options.image_refusal.empty()) {
         options.usage_error = CheckPartitionChoices(options, partitions);

@@ -1,8 +1,8 @@
 #include "platform/dos/dos_file_images.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/byte_digest.h"
@@ -144,11 +144,12 @@ std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std
 
 HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& reader,
                          FileAsRead& as_read) {
-    std::array<std::uint8_t, kReadChunk> buffer;  // filled by each read before it is used
+    // Not cleared first: each read fills what is used of it.
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadChunk]);
     ByteDigest digest;
     while (!reader.ended) {
         std::size_t count = 0;
-        const HostFileResult result = drive.ReadFile(file, buffer.data(), buffer.size(), count);
+        const HostFileResult result = drive.ReadFile(file, buffer.get(), kReadChunk, count);
         if (Failed(result)) {
             return result;
         }
@@ -156,11 +157,11 @@ HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& r
             as_read.to_end = true;
             break;
         }
-        const std::size_t taken = TakeTextBytes(reader, buffer.data(), count);
-        AddToDigest(digest, buffer.data(), taken);
+        const std::size_t taken = TakeTextBytes(reader, buffer.get(), count);
+        AddToDigest(digest, buffer.get(), taken);
         as_read.length += taken;
         // The whole length in with a short read: the end, as with a byte image.
-        if (!reader.ended && count < buffer.size() && as_read.length == file.stamp.size) {
+        if (!reader.ended && count < kReadChunk && as_read.length == file.stamp.size) {
             as_read.to_end = true;
             break;
         }
