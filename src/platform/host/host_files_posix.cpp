@@ -151,23 +151,37 @@ std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) 
     return std::string(dos_name);
 }
 
-#if defined(__linux__) && defined(__GLIBC__)
 namespace {
 
+// A folder that opening did not open is one all the same unless it was missing or no
+// folder: only that one needs a stat.
+bool IsUnopenedFolder(const std::filesystem::path& path, int open_error) {
+    return open_error != ENOENT && open_error != ENOTDIR && IsHostFolder(path);
+}
+
+void TakeListedName(const char* listed, unsigned char type,
+                    const std::function<void(HostNameView, ListedKind)>& take) {
+    const std::string_view name = listed;
+    if (name != "." && name != "..") {
+        take(name, ListedKindOf(type));
+    }
+}
+
+#if defined(__linux__) && defined(__GLIBC__)
 // The entries come from the kernel into one buffer for the program, where readdir would
 // take 32 KiB of the heap and a stat of the folder for each folder listed. Only the pages
 // that a listing fills are ever touched; take must list nothing itself.
 alignas(struct dirent64) char listed_entries[32768];
+#endif
 
 }  // namespace
 
-// Opening the folder tells a folder from anything else; only a folder that cannot be
-// opened for other reasons needs a stat.
+#if defined(__linux__) && defined(__GLIBC__)
 bool ListHostFolder(const std::filesystem::path& path,
                     const std::function<void(HostNameView, ListedKind)>& take) {
     const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
-        return errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
+        return IsUnopenedFolder(path, errno);
     }
     for (;;) {
         const ssize_t filled = ::getdents64(folder, listed_entries, sizeof listed_entries);
@@ -180,29 +194,21 @@ bool ListHostFolder(const std::filesystem::path& path,
         for (ssize_t at = 0; at < filled;) {
             const auto* entry = reinterpret_cast<const struct dirent64*>(listed_entries + at);
             at += entry->d_reclen;
-            const std::string_view name = entry->d_name;
-            if (name != "." && name != "..") {
-                take(name, ListedKindOf(entry->d_type));
-            }
+            TakeListedName(entry->d_name, entry->d_type, take);
         }
     }
     ::close(folder);
     return true;
 }
 #else
-// Opening the folder tells a folder from anything else; only a folder that cannot be
-// opened for other reasons needs a stat.
 bool ListHostFolder(const std::filesystem::path& path,
                     const std::function<void(HostNameView, ListedKind)>& take) {
     DIR* folder = ::opendir(path.c_str());
     if (folder == nullptr) {
-        return errno != ENOENT && errno != ENOTDIR && IsHostFolder(path);
+        return IsUnopenedFolder(path, errno);
     }
     while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            take(name, ListedKindOf(entry->d_type));
-        }
+        TakeListedName(entry->d_name, entry->d_type, take);
     }
     ::closedir(folder);
     return true;
