@@ -182,7 +182,6 @@ bool IsRegularFile(const std::string& file) {
     return fs::is_regular_file(HostPathOfText(file), error);
 }
 
-// "2": the BIOS number of a hard disk or floppy that the emulator boots from.
 // CD images hold ISO 9660, never a FAT file system.
 bool IsCdImage(const std::string& written) {
     const std::string extension = LowerCaseAscii(HostPathText(HostPathOfText(written).extension()));
@@ -373,6 +372,7 @@ void RunImageMount(ConfigRun& run, const ShellLine& line, std::string_view rest)
     if (mount.places.empty() || RefusedInSecureMode(run, line, "IMGMOUNT")) {
         return;  // without arguments, IMGMOUNT shows its usage
     }
+    // "2": the BIOS number of a hard disk or floppy that the emulator boots from.
     if (IsDecimalNumber(mount.places[0])) {
         Warn(run, line,
              "IMGMOUNT " + mount.places[0] +

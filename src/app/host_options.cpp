@@ -202,10 +202,8 @@ bool ReadNamedConfigs(HostOptions& options, const CommandLineChoices& choices,
     return true;
 }
 
-// The configuration read, or searched for in the default places, is config; none where
-// the drives come from the options or from KELCONF_DRIVES alone. It lives on the heap: a
-// configuration holds a whole view of the drives, which would put every call made while
-// the options are read that much deeper into the stack.
+// A configuration lives on the heap: it holds a whole view of the drives, which would put
+// every call made while the options are read that much deeper into the stack.
 using ConfigRead = std::unique_ptr<EmulatorConfig>;
 
 // Out of line, so that the configuration returned is on the stack only while one is read.
@@ -214,6 +212,8 @@ using ConfigRead = std::unique_ptr<EmulatorConfig>;
     return std::make_unique<EmulatorConfig>(RunEmulatorConfig(files, host));
 }
 
+// The configuration read, or searched for in the default places, is config; none where
+// the drives come from the options or from KELCONF_DRIVES alone.
 void MapDrives(HostOptions& options, const CommandLineChoices& choices, ConfigRead& config,
                const HostEnvironment& environment, const std::map<char, int>& partitions) {
     const ConfigHost host = HostForConfig(options, choices, environment, partitions);

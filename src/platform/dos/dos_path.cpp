@@ -84,9 +84,7 @@ void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
             }
             continue;
         }
-        for (char& c : names.emplace_back(name)) {
-            c = UpperCaseLetter(c);
-        }
+        names.push_back(UpperCaseAscii(name));
     }
 }
 

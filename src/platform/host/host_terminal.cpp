@@ -15,6 +15,16 @@ void KeepOutputError(int error_number) {
     }
 }
 
+// Writes out what the stream holds; false, with the reason kept, when that failed.
+bool FlushStream() {
+    errno = 0;
+    if (std::fflush(stdout) == 0) {
+        return true;
+    }
+    KeepOutputError(errno);
+    return false;
+}
+
 }  // namespace
 
 int WriteStandardOutput(std::string_view bytes) {
@@ -26,23 +36,17 @@ int WriteStandardOutput(std::string_view bytes) {
 }
 
 int WriteWholeStandardOutput(std::string_view bytes) {
-    errno = 0;
-    if (std::fflush(stdout) != 0) {
-        KeepOutputError(errno);  // the bytes would follow some that were lost
-        return first_output_error;
-    }
-    const int write_error = WriteStandardOutputDescriptor(bytes.data(), bytes.size());
-    if (write_error != 0) {
-        KeepOutputError(write_error);
+    if (FlushStream()) {  // else the bytes would follow some that were lost
+        const int write_error = WriteStandardOutputDescriptor(bytes.data(), bytes.size());
+        if (write_error != 0) {
+            KeepOutputError(write_error);
+        }
     }
     return first_output_error;
 }
 
 int FlushStandardOutput() {
-    errno = 0;
-    if (std::fflush(stdout) != 0) {
-        KeepOutputError(errno);
-    }
+    static_cast<void>(FlushStream());
     if (std::ferror(stdout) != 0) {
         KeepOutputError(EIO);  // a write whose reason was not kept
     }
