@@ -13,6 +13,8 @@ command -v g++ >/dev/null || needed+=(g++)
 command -v make >/dev/null || needed+=(make)
 [ -f /usr/include/ncursesw/ncurses.h ] || needed+=(libncurses-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || needed+=(nlohmann-json3-dev)
+# lld lays out a Release build's code in the order that its common runs execute it.
+command -v ld.lld >/dev/null || needed+=(lld)
 
 if [ "${1:-}" != --build-only ]; then
     command -v tmux >/dev/null || needed+=(tmux)

@@ -9,5 +9,7 @@ void WriteErrorLine(const std::string& line) {
 }
 
 void WriteErrorLines(const std::string& lines) {
-    std::fputs(QuotedLines(lines).c_str(), stderr);
+    if (!lines.empty()) {  // most runs have none, and need not reach the stream
+        std::fputs(QuotedLines(lines).c_str(), stderr);
+    }
 }

@@ -52,6 +52,26 @@ transcript="$(cd "$scratch/C/WORK" && echo Q | "$program" --drive C=.. --path 'C
 [[ $transcript == *"Save and quit"* ]] || fail "the session shows no main menu:
 $transcript"
 
+# --- Linked by lld, the program lays out side by side the functions that its common runs
+# execute, and their list still names nearly all of them.
+if grep -q '^KELCONF_LLD:FILEPATH=/' "$build_dir/CMakeCache.txt"; then
+    read -r listed found span size < <(nm -S -t d "$build_dir/kelconf" | awk \
+        -v order="$source_dir/cmake/function_order.txt" '
+        BEGIN { while ((getline name < order) > 0) { wanted[name] = 1; listed++ } }
+        NF == 4 && $3 ~ /^[tTwW]$/ && ($4 in wanted) {
+            if (!seen[$4]++) found++
+            start = $1 + 0; end = start + $2
+            if (low == "" || start < low) low = start
+            if (end > high) high = end
+            size += $2
+        }
+        END { print listed, found + 0, high - low, size + 0 }')
+    [ $((found * 10)) -ge $((listed * 9)) ] || fail "the program has $found of the $listed \
+functions of cmake/function_order.txt: write it again with tools/order_functions.sh"
+    [ "$span" -le $((size + 65536)) ] ||
+        fail "the functions of cmake/function_order.txt are not side by side: $size bytes over $span"
+fi
+
 # --- The manual page: renders without a warning, names the version and every section.
 manual="$root$prefix/share/man/man1/kelconf.1.gz"
 warnings="$(zcat "$manual" | groff -man -ww -z 2>&1)"
