@@ -161,7 +161,7 @@ std::optional<InstallationFileKind> KindChanged(const DosView& view, const Insta
 }
 
 const DosDrive* DriveOfPath(const DosView& view, const std::string& path) {
-    return MappedDriveOf(view, SplitDosPath(view, path).drive);
+    return MappedDriveOf(view, DriveLetterOf(view, path));
 }
 
 std::string DriveName(const DosDrive* drive) {

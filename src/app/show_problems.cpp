@@ -69,7 +69,7 @@ void CheckArchiverPrograms(std::vector<std::string>& problems, ProgramsLookedFor
 
 void CheckPathFolders(std::vector<std::string>& problems, const DosView& view) {
     for (const std::string& entry : DistinctEntries(view.path_variable)) {
-        if (MappedDriveOf(view, SplitDosPath(view, entry).drive) == nullptr) {
+        if (MappedDriveOf(view, DriveLetterOf(view, entry)) == nullptr) {
             continue;  // not seen here, so not judged
         }
         if (KindAt(LocateDosPath(view, entry, DosEntryKind::kFolder)) != HostEntryKind::kFolder) {

@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view kCharactersOutsideNames = "\"*+,/:;<=>?[\\]| ";
 constexpr std::size_t kBaseNameLength = 8;
 constexpr std::size_t kExtensionLength = 3;
+constexpr std::size_t kDrivePrefixLength = 2;  // "C:"
+constexpr std::size_t kRootLength = 3;         // "C:\"
 
 // Every name of a large folder is tested, so the test is a look-up.
 constexpr std::array<bool, 256> NameCharacters() {
@@ -46,7 +48,7 @@ using DosNameKey = std::array<char, kDosNameBytes>;
 
 // A DOS name of a path, already in upper case, as the entries hold names; nothing for a
 // name that no entry can hold.
-std::optional<DosNameKey> KeyOf(const std::string& name) {
+std::optional<DosNameKey> KeyOf(std::string_view name) {
     if (name.size() > kDosNameBytes) {
         return std::nullopt;
     }
@@ -68,14 +70,24 @@ bool MatchesInAnyCase(const DosEntryName& entry, const DosNameKey& key) {
     return true;
 }
 
+// The next name of a path of "\"-separated names, taken off its front.
+std::string_view TakeDosName(std::string_view& text) {
+    const std::size_t end = text.find('\\');
+    const std::string_view name = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return name;
+}
+
+bool AddsNoName(std::string_view name) {
+    return name.empty() || name == ".";
+}
+
 }  // namespace
 
 void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
     while (!text.empty()) {
-        const std::size_t end = text.find('\\');
-        const std::string_view name = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (name.empty() || name == ".") {
+        const std::string_view name = TakeDosName(text);
+        if (AddsNoName(name)) {
             continue;
         }
         if (name == "..") {
@@ -88,11 +100,33 @@ void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
     }
 }
 
+void AppendDosNames(std::string& path, std::string_view text) {
+    while (!text.empty()) {
+        const std::string_view name = TakeDosName(text);
+        if (AddsNoName(name)) {
+            continue;
+        }
+        if (name == "..") {
+            // The drive's two characters stay, whatever they are.
+            const std::size_t last = path.rfind('\\');
+            if (last != std::string::npos && last >= kDrivePrefixLength) {
+                path.erase(last);
+            }
+            continue;
+        }
+        path += '\\';
+        const std::size_t start = path.size();
+        path += name;
+        std::transform(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(),
+                       path.begin() + static_cast<std::ptrdiff_t>(start), UpperCaseLetter);
+    }
+}
+
 namespace {
 
 // The better of two entries for one DOS name: the name in the same case, else the
 // first in byte order, so that the choice does not hang on the folder's order.
-bool IsBetterMatch(std::string_view candidate, const DosEntryName* best, const std::string& name) {
+bool IsBetterMatch(std::string_view candidate, const DosEntryName* best, std::string_view name) {
     if (best == nullptr || candidate == name) {
         return true;
     }
@@ -129,7 +163,7 @@ bool IsOfKind(const DosDrive& drive, std::string_view folder, const DosEntryName
 // A folder that shows what a save cut short left is put right first, and read again, so
 // that nothing is found or loaded from a half-saved installation.
 FolderListing ListFolderRepaired(const DosView& view, const DosDrive& drive,
-                                 const std::string& folder) {
+                                 std::string_view folder) {
     FolderListing listing = drive.backend->ListFolder(folder);
     if (listing.save_cut_short) {
         const bool may_write = !view.leaves_cut_short_saves && !drive.mapping.read_only;
@@ -161,7 +195,7 @@ const FolderListing& ListingOf(const DosView& view, const DosDrive& drive,
 // DOS names are not part of the view. Where names differ only in case, an entry of the
 // kind wanted wins, so that a file KEL does not hide a folder kel.
 const DosEntryName* FindDosEntry(const DosDrive& drive, std::string_view folder,
-                                 const FolderListing& listing, const std::string& name,
+                                 const FolderListing& listing, std::string_view name,
                                  DosEntryKind wanted) {
     const std::optional<DosNameKey> key = KeyOf(name);
     if (!key) {
@@ -189,6 +223,59 @@ const DosEntryName* FindDosEntry(const DosDrive& drive, std::string_view folder,
         }
     }
     return best_of_kind != nullptr ? best_of_kind : best;
+}
+
+// The place of a folder becomes that of the name within it, as PlaceWithin makes it.
+void EnterName(std::string& place, std::string_view name) {
+    if (place.back() != '\\') {
+        place += '\\';
+    }
+    place += name;
+}
+
+// Where a full DOS path, as ExpandPath gives it, leads: each of its names is one to
+// look up, the last of them in its folder as wanted.
+DosLocation LocateFullDosPath(const DosView& view, std::string_view full_path,
+                              DosEntryKind wanted) {
+    const DosDrive* drive = MappedDriveOf(view, full_path[0]);
+    if (drive == nullptr) {
+        return {};
+    }
+    std::string folder = "\\";
+    std::optional<FolderListing> unkept;  // made only when the view keeps no listings
+    const FolderListing* listing = &ListingOf(view, *drive, folder, unkept);
+    if (!listing->is_folder) {
+        return {};
+    }
+    std::string_view names = full_path.substr(kRootLength);
+    if (names.empty()) {
+        return {DosLookup::kFound, drive, folder, ListedKind::kFolder};
+    }
+    for (std::size_t end = names.find('\\'); end != std::string_view::npos;
+         end = names.find('\\')) {
+        const DosEntryName* entry =
+            FindDosEntry(*drive, folder, *listing, names.substr(0, end), DosEntryKind::kFolder);
+        if (entry == nullptr) {
+            return {DosLookup::kFolderMissing, nullptr, {}, ListedKind::kUnknown};
+        }
+        EnterName(folder, NameOf(*entry));
+        listing = &ListingOf(view, *drive, folder, unkept);
+        if (!listing->is_folder) {
+            return {DosLookup::kFolderMissing, nullptr, {}, ListedKind::kUnknown};
+        }
+        names.remove_prefix(end + 1);
+    }
+    const std::string_view last = names;
+    if (!IsValidDosName(last)) {
+        return {DosLookup::kInvalidName, nullptr, {}, ListedKind::kUnknown};
+    }
+    const DosEntryName* entry = FindDosEntry(*drive, folder, *listing, last, wanted);
+    if (entry == nullptr) {
+        EnterName(folder, last);
+        return {DosLookup::kMissing, drive, std::move(folder), ListedKind::kUnknown};
+    }
+    EnterName(folder, NameOf(*entry));
+    return {DosLookup::kFound, drive, std::move(folder), entry->kind};
 }
 
 }  // namespace
@@ -221,77 +308,17 @@ const DosDrive* MappedDriveOf(const DosView& view, char letter) {
 }
 
 bool IsOnReadOnlyDrive(const DosView& view, std::string_view path) {
-    const DosDrive* drive = MappedDriveOf(view, SplitDosPath(view, path).drive);
+    const DosDrive* drive = MappedDriveOf(view, DriveLetterOf(view, path));
     return drive != nullptr && drive->mapping.read_only;
 }
 
-DosPathParts SplitDosPath(const DosView& view, std::string_view name) {
-    DosPathParts parts;
-    parts.drive = view.current_drive;
-    if (name.size() >= 2 && name[1] == ':') {
-        parts.drive = UpperCaseLetter(name[0]);
-        name.remove_prefix(2);
-    }
-    const DosDrive* drive = DriveOf(view, parts.drive);
-    const bool from_current = (name.empty() || name.front() != '\\') && drive != nullptr;
-    const std::string_view current =
-        from_current ? std::string_view(drive->current_directory) : std::string_view();
-    // At most one name more than separators in each part: the vector grows once.
-    parts.names.reserve(static_cast<std::size_t>(std::count(current.begin(), current.end(), '\\') +
-                                                 std::count(name.begin(), name.end(), '\\') + 2));
-    AppendDosNames(parts.names, current);
-    AppendDosNames(parts.names, name);
-    return parts;
-}
-
-std::string JoinDosPath(const DosPathParts& parts) {
-    std::string path{parts.drive, ':'};
-    for (const std::string& name : parts.names) {
-        path += '\\';
-        path += name;
-    }
-    if (parts.names.empty()) {
-        path += '\\';
-    }
-    return path;
+char DriveLetterOf(const DosView& view, std::string_view path) {
+    return path.size() >= kDrivePrefixLength && path[1] == ':' ? UpperCaseLetter(path[0])
+                                                               : view.current_drive;
 }
 
 DosLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEntryKind wanted) {
-    const DosPathParts parts = SplitDosPath(view, dos_path);
-    const DosDrive* drive = MappedDriveOf(view, parts.drive);
-    if (drive == nullptr) {
-        return {};
-    }
-    std::string folder = "\\";
-    std::optional<FolderListing> unkept;  // made only when the view keeps no listings
-    const FolderListing* listing = &ListingOf(view, *drive, folder, unkept);
-    if (!listing->is_folder) {
-        return {};
-    }
-    for (std::size_t i = 0; i + 1 < parts.names.size(); ++i) {
-        const DosEntryName* entry =
-            FindDosEntry(*drive, folder, *listing, parts.names[i], DosEntryKind::kFolder);
-        if (entry == nullptr) {
-            return {DosLookup::kFolderMissing, nullptr, {}, ListedKind::kUnknown};
-        }
-        folder = PlaceWithin(folder, NameOf(*entry));
-        listing = &ListingOf(view, *drive, folder, unkept);
-        if (!listing->is_folder) {
-            return {DosLookup::kFolderMissing, nullptr, {}, ListedKind::kUnknown};
-        }
-    }
-    if (parts.names.empty()) {
-        return {DosLookup::kFound, drive, folder, ListedKind::kFolder};
-    }
-    const std::string& last = parts.names.back();
-    if (!IsValidDosName(last)) {
-        return {DosLookup::kInvalidName, nullptr, {}, ListedKind::kUnknown};
-    }
-    const DosEntryName* entry = FindDosEntry(*drive, folder, *listing, last, wanted);
-    if (entry == nullptr) {
-        return {DosLookup::kMissing, drive, PlaceWithin(folder, last), ListedKind::kUnknown};
-    }
-    return {DosLookup::kFound, drive, PlaceWithin(folder, NameOf(*entry)), entry->kind};
+    return LocateFullDosPath(view, ExpandPath(view, dos_path), wanted);
 }
 
 HostEntryKind KindAt(const DosLocation& location) {

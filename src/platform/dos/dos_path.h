@@ -8,13 +8,6 @@
 #include "platform/dos/drive_backend.h"
 #include "platform/dos/placed_file.h"
 
-// A DOS path taken apart: its drive and the names from that drive's root, "." and
-// ".." resolved, in upper case.
-struct DosPathParts {
-    char drive = 'C';
-    std::vector<std::string> names;
-};
-
 enum class DosLookup {
     kFound,          // place is the existing entry, as its folder names it
     kMissing,        // the folder exists without the name; place is where it would be made
@@ -48,9 +41,11 @@ bool IsOnReadOnlyDrive(const DosView& view, std::string_view path);
 // from, in upper case: "." adds nothing, and ".." takes the last name away, never going
 // above the root.
 void AppendDosNames(std::vector<std::string>& names, std::string_view text);
+// The same for the text of a full DOS path, "C:" and then "\NAME" for each name.
+void AppendDosNames(std::string& path, std::string_view text);
 
-DosPathParts SplitDosPath(const DosView& view, std::string_view name);
-std::string JoinDosPath(const DosPathParts& parts);
+// The drive that a path names, in upper case, else the current drive.
+char DriveLetterOf(const DosView& view, std::string_view path);
 
 // What the caller needs at the end of a path, when names that differ only in case
 // stand for both a file and a folder.

@@ -83,7 +83,20 @@ std::string SearchWholeFile(const DosView& view, std::string_view name,
 }
 
 std::string ExpandPath(const DosView& view, std::string_view name) {
-    return JoinDosPath(SplitDosPath(view, name));
+    std::string path{DriveLetterOf(view, name), ':'};
+    if (name.size() >= 2 && name[1] == ':') {
+        name.remove_prefix(2);
+    }
+    const DosDrive* drive = DriveOf(view, path[0]);
+    if ((name.empty() || name.front() != '\\') && drive != nullptr &&
+        drive->current_directory != "\\") {
+        path += drive->current_directory;  // in full DOS form already
+    }
+    AppendDosNames(path, name);
+    if (path.size() == 2) {
+        path += '\\';
+    }
+    return path;
 }
 
 int ChangeDirectory(DosView& view, std::string_view path) {
@@ -106,8 +119,8 @@ int ChangeDirectory(DosView& view, std::string_view path) {
     if (KindAt(location) != HostEntryKind::kFolder) {
         return kDosPathNotFound;
     }
-    const DosPathParts parts = SplitDosPath(view, path);
-    DriveOf(view, parts.drive)->current_directory = JoinDosPath(parts).substr(2);
+    const std::string full_path = ExpandPath(view, path);
+    DriveOf(view, full_path[0])->current_directory = full_path.substr(2);
     return kDosNone;
 }
 
