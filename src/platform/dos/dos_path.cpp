@@ -175,20 +175,20 @@ FolderListing ListFolderRepaired(const DosView& view, const DosDrive& drive,
     return listing;
 }
 
-const FolderListing& ListingOf(const DosView& view, const DosDrive& drive,
-                               const std::string& folder, std::optional<FolderListing>& unkept) {
+const FolderListing& ListingOf(const DosView& view, const DosDrive& drive, std::string_view folder,
+                               std::optional<FolderListing>& unkept) {
     if (view.listings == nullptr) {
         unkept = ListFolderRepaired(view, drive, folder);
         return *unkept;
     }
-    std::string key = std::string(1, drive.mapping.letter) + folder;
-    const auto kept = view.listings->folders.find(key);
-    if (kept != view.listings->folders.end()) {
+    DriveListings& listings = view.listings->drives[drive.mapping.letter];
+    const auto kept = listings.find(folder);
+    if (kept != listings.end()) {
         return kept->second;
     }
     // Read first, then moved in: no empty listing is made only to be assigned over.
     FolderListing listing = ListFolderRepaired(view, drive, folder);
-    return view.listings->folders.emplace(std::move(key), std::move(listing)).first->second;
+    return listings.emplace(folder, std::move(listing)).first->second;
 }
 
 // The entry in the folder that the DOS name stands for, or nullptr. Names that are no

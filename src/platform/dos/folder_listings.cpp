@@ -13,6 +13,6 @@ KeptFolderListings::~KeptFolderListings() {
 
 void ForgetFolderListings(const DosView& view) {
     if (view.listings != nullptr) {
-        view.listings->folders.clear();
+        view.listings->drives.clear();
     }
 }

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "platform/dos/dos_view.h"
 #include "platform/dos/drive_backend.h"
 
-// The listings read so far, by drive letter and place of the folder ("C\KEL").
+// The listings read so far of one drive, by the place of the folder ("\KEL"); a place
+// is found without making a string of it.
+using DriveListings = std::map<std::string, FolderListing, std::less<>>;
+
+// The listings read so far, by drive letter.
 struct FolderListings {
-    std::map<std::string, FolderListing> folders;
+    std::map<char, DriveListings> drives;
 };
 
 // While it lives, the view reads each folder at most once and answers every
