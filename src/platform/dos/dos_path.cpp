@@ -233,8 +233,46 @@ void EnterName(std::string& place, std::string_view name) {
     place += name;
 }
 
-// Where a full DOS path, as ExpandPath gives it, leads: each of its names is one to
-// look up, the last of them in its folder as wanted.
+}  // namespace
+
+bool IsValidDosName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        return IsNamePart(name, kBaseNameLength);
+    }
+    return IsNamePart(name.substr(0, dot), kBaseNameLength) &&
+           IsNamePart(name.substr(dot + 1), kExtensionLength) &&
+           name.find('.', dot + 1) == std::string_view::npos;
+}
+
+const DosDrive* DriveOf(const DosView& view, char letter) {
+    const char upper = UpperCaseLetter(letter);
+    if (upper < 'A' || upper > 'Z') {
+        return nullptr;
+    }
+    return &view.drives[static_cast<std::size_t>(upper - 'A')];
+}
+
+DosDrive* DriveOf(DosView& view, char letter) {
+    return const_cast<DosDrive*>(DriveOf(static_cast<const DosView&>(view), letter));
+}
+
+const DosDrive* MappedDriveOf(const DosView& view, char letter) {
+    const DosDrive* drive = DriveOf(view, letter);
+    return drive != nullptr && drive->mapped ? drive : nullptr;
+}
+
+bool IsOnReadOnlyDrive(const DosView& view, std::string_view path) {
+    const DosDrive* drive = MappedDriveOf(view, DriveLetterOf(view, path));
+    return drive != nullptr && drive->mapping.read_only;
+}
+
+char DriveLetterOf(const DosView& view, std::string_view path) {
+    return path.size() >= kDrivePrefixLength && path[1] == ':' ? UpperCaseLetter(path[0])
+                                                               : view.current_drive;
+}
+
+// Each name of a full path is one to look up, the last of them in its folder as wanted.
 DosLocation LocateFullDosPath(const DosView& view, std::string_view full_path,
                               DosEntryKind wanted) {
     const DosDrive* drive = MappedDriveOf(view, full_path[0]);
@@ -278,45 +316,6 @@ DosLocation LocateFullDosPath(const DosView& view, std::string_view full_path,
     return {DosLookup::kFound, drive, std::move(folder), entry->kind};
 }
 
-}  // namespace
-
-bool IsValidDosName(std::string_view name) {
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        return IsNamePart(name, kBaseNameLength);
-    }
-    return IsNamePart(name.substr(0, dot), kBaseNameLength) &&
-           IsNamePart(name.substr(dot + 1), kExtensionLength) &&
-           name.find('.', dot + 1) == std::string_view::npos;
-}
-
-const DosDrive* DriveOf(const DosView& view, char letter) {
-    const char upper = UpperCaseLetter(letter);
-    if (upper < 'A' || upper > 'Z') {
-        return nullptr;
-    }
-    return &view.drives[static_cast<std::size_t>(upper - 'A')];
-}
-
-DosDrive* DriveOf(DosView& view, char letter) {
-    return const_cast<DosDrive*>(DriveOf(static_cast<const DosView&>(view), letter));
-}
-
-const DosDrive* MappedDriveOf(const DosView& view, char letter) {
-    const DosDrive* drive = DriveOf(view, letter);
-    return drive != nullptr && drive->mapped ? drive : nullptr;
-}
-
-bool IsOnReadOnlyDrive(const DosView& view, std::string_view path) {
-    const DosDrive* drive = MappedDriveOf(view, DriveLetterOf(view, path));
-    return drive != nullptr && drive->mapping.read_only;
-}
-
-char DriveLetterOf(const DosView& view, std::string_view path) {
-    return path.size() >= kDrivePrefixLength && path[1] == ':' ? UpperCaseLetter(path[0])
-                                                               : view.current_drive;
-}
-
 DosLocation LocateDosPath(const DosView& view, std::string_view dos_path, DosEntryKind wanted) {
     return LocateFullDosPath(view, ExpandPath(view, dos_path), wanted);
 }
@@ -329,13 +328,24 @@ HostEntryKind KindAt(const DosLocation& location) {
     return listed ? *listed : location.drive->backend->StatusOf(location.place).kind;
 }
 
-PlacedFile PlacedOf(const DosView& view, std::string_view path, const DosLocation& location) {
+namespace {
+
+PlacedFile PlacedAt(std::string full_path, const DosLocation& location) {
     const bool placed =
         location.lookup == DosLookup::kFound || location.lookup == DosLookup::kMissing;
-    return {ExpandPath(view, path),
+    return {std::move(full_path),
             placed ? location.drive->backend->HostText(location.place) : std::string()};
 }
 
+}  // namespace
+
+PlacedFile PlacedOf(const DosView& view, std::string_view path, const DosLocation& location) {
+    return PlacedAt(ExpandPath(view, path), location);
+}
+
+// The path is expanded once, for the lookup and for the file placed.
 PlacedFile PlaceDosFile(const DosView& view, std::string_view path) {
-    return PlacedOf(view, path, LocateDosPath(view, path, DosEntryKind::kFile));
+    std::string full_path = ExpandPath(view, path);
+    const DosLocation location = LocateFullDosPath(view, full_path, DosEntryKind::kFile);
+    return PlacedAt(std::move(full_path), location);
 }

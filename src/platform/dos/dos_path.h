@@ -56,6 +56,8 @@ enum class DosEntryKind { kAny, kFile, kFolder };
 // exact match, else the first match in any case.
 DosLocation LocateDosPath(const DosView& view, std::string_view dos_path,
                           DosEntryKind wanted = DosEntryKind::kAny);
+// The same for a full DOS path, as ExpandPath gives it.
+DosLocation LocateFullDosPath(const DosView& view, std::string_view full_path, DosEntryKind wanted);
 
 // The kind of what a location found, from its listing where that tells it, else from the
 // drive: kMissing for every lookup but kFound.

@@ -8,8 +8,12 @@
 
 namespace {
 
+bool IsFileAt(const DosView& view, std::string_view full_path) {
+    return KindAt(LocateFullDosPath(view, full_path, DosEntryKind::kFile)) == HostEntryKind::kFile;
+}
+
 bool IsDosFile(const DosView& view, std::string_view path) {
-    return KindAt(LocateDosPath(view, path, DosEntryKind::kFile)) == HostEntryKind::kFile;
+    return IsFileAt(view, ExpandPath(view, path));
 }
 
 std::string SearchCandidate(std::string_view entry, std::string_view name) {
@@ -78,7 +82,8 @@ std::string SearchFile(const DosView& view, std::string_view name, std::string_v
 std::string SearchWholeFile(const DosView& view, std::string_view name,
                             std::string_view search_list) {
     return SearchFileWhere(name, search_list, [&](const std::string& candidate) {
-        return IsDosFile(view, candidate) && ExpandPath(view, candidate).size() <= kPathCapacity;
+        const std::string full_path = ExpandPath(view, candidate);
+        return IsFileAt(view, full_path) && full_path.size() <= kPathCapacity;
     });
 }
 
