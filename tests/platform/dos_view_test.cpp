@@ -49,6 +49,7 @@ TEST(ExpandPath, ResolvesDotsDrivesAndCaseAsText) {
         {"d:..", "D:\\"},
         {"D:\\", "D:\\"},
         {"e:x\\y", "E:\\X\\Y"},                  // an unmapped drive still gives the text
+        {"\\:..\\x", "\\:\\X"},                  // and so does a drive that is no letter
         {"c:\\caf\xe9.txt", "C:\\CAF\xe9.TXT"},  // ASCII letters only
         {"C:\\Long Name.text", "C:\\LONG NAME.TEXT"},
     };
