@@ -32,7 +32,7 @@ std::string SearchFileWhere(std::string_view name, std::string_view search_list,
     if (name.empty() || name.size() > kPathCapacity) {
         return {};
     }
-    if (accept(std::string(name))) {
+    if (accept(name)) {
         return std::string(name);
     }
     for (const std::string_view entry : ListEntries(search_list)) {
@@ -74,14 +74,13 @@ std::string GetEnvironment(const DosView& view, std::string_view name) {
 }
 
 std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list) {
-    return SearchFileWhere(name, search_list, [&](const std::string& candidate) {
-        return IsDosFile(view, candidate);
-    });
+    return SearchFileWhere(name, search_list,
+                           [&](std::string_view candidate) { return IsDosFile(view, candidate); });
 }
 
 std::string SearchWholeFile(const DosView& view, std::string_view name,
                             std::string_view search_list) {
-    return SearchFileWhere(name, search_list, [&](const std::string& candidate) {
+    return SearchFileWhere(name, search_list, [&](std::string_view candidate) {
         const std::string full_path = ExpandPath(view, candidate);
         return IsFileAt(view, full_path) && full_path.size() <= kPathCapacity;
     });
