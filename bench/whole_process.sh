@@ -15,6 +15,9 @@
 #   KELCONF_BENCH_CPU         a CPU to pin every run to (taskset), for steadier figures
 #   KELCONF_BENCH_DIR         where the scratch files go (default TMPDIR or /tmp); the
 #                             saves flush to that folder's disk
+#   KELCONF_BENCH_FROM_DISK   1: each program is dropped from the page cache first, so that
+#                             its file is read from the disk, as an installed program's is
+#                             after the machine starts, not held as the linker wrote it
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$source_dir/build-bench}")"
@@ -36,6 +39,16 @@ for name in empty read_files durable_rewrite read_folders; do
 done
 cc -O2 -o "$floors/paired_runs" "$source_dir/bench/paired_runs.c"
 cc -O2 -shared -fPIC -o "$floors/heap_peak.so" "$source_dir/bench/heap_peak.c"
+if [ "${KELCONF_BENCH_FROM_DISK:-}" = 1 ]; then
+    sync
+    python3 - "$kelconf" "$floors"/* <<'EOF'
+import os, sys
+for program in sys.argv[1:]:
+    descriptor = os.open(program, os.O_RDONLY)
+    os.posix_fadvise(descriptor, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(descriptor)
+EOF
+fi
 
 scratch="$(mktemp -d "${KELCONF_BENCH_DIR:-${TMPDIR:-/tmp}}/kelconf-bench.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
@@ -152,7 +165,9 @@ row() {
         "$(field "$name" b_ms)" "$ratio" "<= $goal" "$(verdict "$ratio" "$goal")"
 }
 echo
-echo "kelconf $("$kelconf" --version | cut -d' ' -f2), $(nproc) CPUs, scratch on $(df -T "$scratch" | awk 'NR == 2 { print $2 }')"
+programs="the programs as built"
+[ "${KELCONF_BENCH_FROM_DISK:-}" = 1 ] && programs="the programs read from the disk"
+echo "kelconf $("$kelconf" --version | cut -d' ' -f2), $(nproc) CPUs, scratch on $(df -T "$scratch" | awk 'NR == 2 { print $2 }'), $programs"
 echo "Time: medians of paired whole-process runs ($pairs pairs; $slow_pairs for the large inputs)"
 printf '%-44s %13s %13s %7s %6s\n' "" "kelconf" "floor" "ratio" "goal"
 row save "start to save, demo installation" 1.2
