@@ -70,19 +70,18 @@ bool MatchesInAnyCase(const DosEntryName& entry, const DosNameKey& key) {
     return true;
 }
 
-// The next name of a path of "\"-separated names, taken off its front.
+bool AddsNoName(std::string_view name) {
+    return name.empty() || name == ".";
+}
+
+}  // namespace
+
 std::string_view TakeDosName(std::string_view& text) {
     const std::size_t end = text.find('\\');
     const std::string_view name = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     return name;
 }
-
-bool AddsNoName(std::string_view name) {
-    return name.empty() || name == ".";
-}
-
-}  // namespace
 
 void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
     while (!text.empty()) {
@@ -225,14 +224,6 @@ const DosEntryName* FindDosEntry(const DosDrive& drive, std::string_view folder,
     return best_of_kind != nullptr ? best_of_kind : best;
 }
 
-// The place of a folder becomes that of the name within it, as PlaceWithin makes it.
-void EnterName(std::string& place, std::string_view name) {
-    if (place.back() != '\\') {
-        place += '\\';
-    }
-    place += name;
-}
-
 }  // namespace
 
 bool IsValidDosName(std::string_view name) {
@@ -289,30 +280,30 @@ DosLocation LocateFullDosPath(const DosView& view, std::string_view full_path,
     if (names.empty()) {
         return {DosLookup::kFound, drive, folder, ListedKind::kFolder};
     }
-    for (std::size_t end = names.find('\\'); end != std::string_view::npos;
-         end = names.find('\\')) {
+    std::string_view name = TakeDosName(names);
+    while (!names.empty()) {  // every name before the last is a folder on the way
         const DosEntryName* entry =
-            FindDosEntry(*drive, folder, *listing, names.substr(0, end), DosEntryKind::kFolder);
+            FindDosEntry(*drive, folder, *listing, name, DosEntryKind::kFolder);
         if (entry == nullptr) {
             return {DosLookup::kFolderMissing, nullptr, {}, ListedKind::kUnknown};
         }
-        EnterName(folder, NameOf(*entry));
+        EnterPlace(folder, NameOf(*entry));
         listing = &ListingOf(view, *drive, folder, unkept);
         if (!listing->is_folder) {
             return {DosLookup::kFolderMissing, nullptr, {}, ListedKind::kUnknown};
         }
-        names.remove_prefix(end + 1);
+        name = TakeDosName(names);
     }
-    const std::string_view last = names;
+    const std::string_view last = name;
     if (!IsValidDosName(last)) {
         return {DosLookup::kInvalidName, nullptr, {}, ListedKind::kUnknown};
     }
     const DosEntryName* entry = FindDosEntry(*drive, folder, *listing, last, wanted);
     if (entry == nullptr) {
-        EnterName(folder, last);
+        EnterPlace(folder, last);
         return {DosLookup::kMissing, drive, std::move(folder), ListedKind::kUnknown};
     }
-    EnterName(folder, NameOf(*entry));
+    EnterPlace(folder, NameOf(*entry));
     return {DosLookup::kFound, drive, std::move(folder), entry->kind};
 }
 

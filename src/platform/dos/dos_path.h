@@ -37,6 +37,9 @@ const DosDrive* MappedDriveOf(const DosView& view, char letter);
 // True when the path lies on a mapped drive that is read-only.
 bool IsOnReadOnlyDrive(const DosView& view, std::string_view path);
 
+// The next name of a path of "\"-separated names, taken off its front.
+std::string_view TakeDosName(std::string_view& text);
+
 // Adds the names of a path of "\"-separated names to those of the directory it starts
 // from, in upper case: "." adds nothing, and ".." takes the last name away, never going
 // above the root.

@@ -12,9 +12,13 @@ std::shared_ptr<DriveBackend> MakeDriveBackend(const DriveMapping& mapping) {
 
 std::string PlaceWithin(std::string_view folder, std::string_view name) {
     std::string place(folder);
+    EnterPlace(place, name);
+    return place;
+}
+
+void EnterPlace(std::string& place, std::string_view name) {
     if (place.empty() || place.back() != '\\') {
         place += '\\';
     }
     place += name;
-    return place;
 }

@@ -191,3 +191,5 @@ std::shared_ptr<DriveBackend> MakeDriveBackend(const DriveMapping& mapping);
 
 // The place of name within the folder at place.
 std::string PlaceWithin(std::string_view folder, std::string_view name);
+// The same, made where the folder's place is held.
+void EnterPlace(std::string& place, std::string_view name);

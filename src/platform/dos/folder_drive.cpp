@@ -19,9 +19,7 @@ constexpr std::size_t kDriveCount = 26;
 template <typename Take>
 void ForEachName(std::string_view place, Take take) {
     while (!place.empty()) {
-        const std::size_t end = place.find('\\');
-        const std::string_view name = place.substr(0, end);
-        place = end == std::string_view::npos ? std::string_view() : place.substr(end + 1);
+        const std::string_view name = TakeDosName(place);
         if (!name.empty()) {
             take(name);
         }
