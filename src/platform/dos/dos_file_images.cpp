@@ -35,12 +35,16 @@ HostFileResult CheckForReading(const DosLocation& location) {
     return RefusedAt(HostStep::kOpen, entry);
 }
 
-// The buffer holds the length that the file had when opened and one byte more, which
-// shows its end without a second buffer; it grows only for a file that grew since,
-// and never beyond capacity.
 // A read that gives less than it asked for, once the file's whole length is in, has met
 // the file's end, and no further read is made to learn so: a file changed meanwhile has a
 // new stamp, which is taken again after the read.
+bool MetTheEnd(const DriveFile& file, std::size_t asked, std::size_t count, std::uint64_t length) {
+    return count < asked && length == file.stamp.size;
+}
+
+// The buffer holds the length that the file had when opened and one byte more, which
+// shows its end without a second buffer; it grows only for a file that grew since,
+// and never beyond capacity.
 HostFileResult ReadUpTo(DriveBackend& drive, DriveFile& file, std::size_t capacity,
                         std::vector<std::uint8_t>& bytes) {
     bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(capacity, file.stamp.size + 1)));
@@ -56,7 +60,7 @@ HostFileResult ReadUpTo(DriveBackend& drive, DriveFile& file, std::size_t capaci
             return result;
         }
         total += count;
-        if (count == 0 || (count < asked && total == file.stamp.size)) {
+        if (count == 0 || MetTheEnd(file, asked, count, total)) {
             break;
         }
     }
@@ -160,8 +164,7 @@ HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& r
         const std::size_t taken = TakeTextBytes(reader, buffer.get(), count);
         AddToDigest(digest, buffer.get(), taken);
         as_read.length += taken;
-        // The whole length in with a short read: the end, as with a byte image.
-        if (!reader.ended && count < kReadChunk && as_read.length == file.stamp.size) {
+        if (!reader.ended && MetTheEnd(file, kReadChunk, count, as_read.length)) {
             as_read.to_end = true;
             break;
         }

@@ -70,10 +70,6 @@ bool MatchesInAnyCase(const DosEntryName& entry, const DosNameKey& key) {
     return true;
 }
 
-bool AddsNoName(std::string_view name) {
-    return name.empty() || name == ".";
-}
-
 }  // namespace
 
 std::string_view TakeDosName(std::string_view& text) {
@@ -83,42 +79,59 @@ std::string_view TakeDosName(std::string_view& text) {
     return name;
 }
 
-void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
+namespace {
+
+// The steps of a path of "\"-separated names: "." and empty names add nothing, ".." goes
+// up one name, and every other name goes down into it.
+template <typename Up, typename Down>
+void WalkDosNames(std::string_view text, Up up, Down down) {
     while (!text.empty()) {
         const std::string_view name = TakeDosName(text);
-        if (AddsNoName(name)) {
+        if (name.empty() || name == ".") {
             continue;
         }
         if (name == "..") {
-            if (!names.empty()) {
-                names.pop_back();
-            }
-            continue;
+            up();
+        } else {
+            down(name);
         }
-        names.push_back(UpperCaseAscii(name));
     }
 }
 
+}  // namespace
+
+void AppendDosNames(std::vector<std::string>& names, std::string_view text) {
+    WalkDosNames(
+        text,
+        [&] {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        },
+        [&](std::string_view name) { names.push_back(UpperCaseAscii(name)); });
+}
+
 void AppendDosNames(std::string& path, std::string_view text) {
-    while (!text.empty()) {
-        const std::string_view name = TakeDosName(text);
-        if (AddsNoName(name)) {
-            continue;
-        }
-        if (name == "..") {
+    WalkDosNames(
+        text,
+        [&] {
             // The drive's two characters stay, whatever they are.
             const std::size_t last = path.rfind('\\');
             if (last != std::string::npos && last >= kDrivePrefixLength) {
                 path.erase(last);
             }
-            continue;
-        }
-        path += '\\';
-        const std::size_t start = path.size();
-        path += name;
-        std::transform(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(),
-                       path.begin() + static_cast<std::ptrdiff_t>(start), UpperCaseLetter);
-    }
+        },
+        [&](std::string_view name) {
+            path += '\\';
+            const std::size_t start = path.size();
+            path += name;
+            std::transform(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(),
+                           path.begin() + static_cast<std::ptrdiff_t>(start), UpperCaseLetter);
+        });
+}
+
+bool NamesDrive(std::string_view path) {
+    return path.size() >= kDrivePrefixLength && path[1] == ':';
 }
 
 namespace {
@@ -259,8 +272,7 @@ bool IsOnReadOnlyDrive(const DosView& view, std::string_view path) {
 }
 
 char DriveLetterOf(const DosView& view, std::string_view path) {
-    return path.size() >= kDrivePrefixLength && path[1] == ':' ? UpperCaseLetter(path[0])
-                                                               : view.current_drive;
+    return NamesDrive(path) ? UpperCaseLetter(path[0]) : view.current_drive;
 }
 
 // Each name of a full path is one to look up, the last of them in its folder as wanted.

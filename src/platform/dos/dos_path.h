@@ -47,6 +47,8 @@ void AppendDosNames(std::vector<std::string>& names, std::string_view text);
 // The same for the text of a full DOS path, "C:" and then "\NAME" for each name.
 void AppendDosNames(std::string& path, std::string_view text);
 
+// True when the path starts with a drive, "C:".
+bool NamesDrive(std::string_view path);
 // The drive that a path names, in upper case, else the current drive.
 char DriveLetterOf(const DosView& view, std::string_view path);
 

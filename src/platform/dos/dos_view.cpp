@@ -88,7 +88,7 @@ std::string SearchWholeFile(const DosView& view, std::string_view name,
 
 std::string ExpandPath(const DosView& view, std::string_view name) {
     std::string path{DriveLetterOf(view, name), ':'};
-    if (name.size() >= 2 && name[1] == ':') {
+    if (NamesDrive(name)) {
         name.remove_prefix(2);
     }
     const DosDrive* drive = DriveOf(view, path[0]);
@@ -107,7 +107,7 @@ int ChangeDirectory(DosView& view, std::string_view path) {
     if (path.empty()) {
         return kDosNone;
     }
-    if (path.size() >= 2 && path[1] == ':') {
+    if (NamesDrive(path)) {
         if (MappedDriveOf(view, path[0]) == nullptr) {
             return kDosInvalidDrive;
         }
