@@ -17,7 +17,7 @@
 #                             saves flush to that folder's disk
 #   KELCONF_BENCH_FROM_DISK   1: each program is dropped from the page cache first, so that
 #                             its file is read from the disk, as an installed program's is
-#                             after the machine starts, not held as the linker wrote it
+#                             after the machine starts
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$source_dir/build-bench}")"
