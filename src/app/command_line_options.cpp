@@ -1,5 +1,6 @@
 #include "app/command_line_options.h"
 
+#include <array>
 #include <set>
 #include <string_view>
 
@@ -10,17 +11,17 @@ namespace {
 constexpr std::size_t kHelpColumn = 22;  // where the help of each option starts
 constexpr std::size_t kLineWidth = 80;
 
-OptionRow Row(Option option, const char* name, OptionValue value, const char* value_name,
-              const char* help, const char* missing_value = "") {
+constexpr OptionRow Row(Option option, const char* name, OptionValue value, const char* value_name,
+                        const char* help, const char* missing_value = "") {
     return {option, {name, value, 0}, value_name, false, true, help, missing_value};
 }
 
-OptionRow Repeatable(OptionRow row) {
+constexpr OptionRow Repeatable(OptionRow row) {
     row.repeatable = true;
     return row;
 }
 
-OptionRow Standalone(OptionRow row, char short_name = 0) {
+constexpr OptionRow Standalone(OptionRow row, char short_name = 0) {
     row.in_usage_line = false;
     row.rule.short_name = short_name;
     return row;
@@ -35,7 +36,7 @@ std::string Candidates(const std::string& written) {
     const std::string prefix = written.substr(2);
     std::set<std::string> matches;
     for (const OptionRow& row : OptionTable()) {
-        if (row.rule.name.starts_with(prefix)) {
+        if (std::string_view(row.rule.name).starts_with(prefix)) {
             matches.insert(row.rule.name);
         }
     }
@@ -54,7 +55,7 @@ std::string ErrorText(const ParsedCommandLine& parsed) {
         case CommandLineError::kMissingValue:
             return RowOf(parsed.wrong_rule).missing_value;
         case CommandLineError::kUnexpectedValue:
-            return "--" + RowOf(parsed.wrong_rule).rule.name + " takes no value";
+            return std::string("--") + RowOf(parsed.wrong_rule).rule.name + " takes no value";
         case CommandLineError::kUnknown:
         case CommandLineError::kNone:
             break;
@@ -171,7 +172,7 @@ bool TakeOption(CommandLineChoices& choices, const GivenOption& given) {
 
 // "--dosbox-conf FILE" or "--show[=json]".
 std::string Synopsis(const OptionRow& row) {
-    const std::string name = "--" + row.rule.name;
+    const std::string name = std::string("--") + row.rule.name;
     switch (row.rule.value) {
         case OptionValue::kRequired:
             return name + " " + row.value_name;
@@ -216,10 +217,9 @@ std::string HelpEntry(const OptionRow& row) {
     return text + "\n";
 }
 
-}  // namespace
-
-const std::vector<OptionRow>& OptionTable() {
-    static const std::vector<OptionRow> table = {
+// In the order that --help lists them.
+constexpr auto OptionRows() {
+    return std::array{
         Repeatable(Row(Option::kDosboxConf, "dosbox-conf", OptionValue::kRequired, "FILE",
                        "take the drives, PATH and current directory from the\n"
                        "[autoexec] of a DOS emulator's configuration file\n"
@@ -272,21 +272,35 @@ const std::vector<OptionRow>& OptionTable() {
         Standalone(
             Row(Option::kVersion, "version", OptionValue::kNone, "", "show the version and exit")),
     };
-    return table;
 }
 
-std::vector<OptionRule> OptionRulesOf(const std::vector<OptionRow>& table) {
-    std::vector<OptionRule> rules;
-    rules.reserve(table.size());
-    for (const OptionRow& row : table) {
-        rules.push_back(row.rule);
+// A constant, so that a run builds nothing to parse its command line.
+constexpr std::array kOptionTable = OptionRows();
+
+// The parser takes the rules side by side: a copy of the rows' own, made when compiled.
+template <std::size_t count>
+constexpr std::array<OptionRule, count> RulesOf(const std::array<OptionRow, count>& table) {
+    std::array<OptionRule, count> rules{};
+    for (std::size_t i = 0; i < count; ++i) {
+        rules[i] = table[i].rule;
     }
     return rules;
 }
 
+constexpr std::array kOptionRules = RulesOf(kOptionTable);
+
+}  // namespace
+
+std::span<const OptionRow> OptionTable() {
+    return kOptionTable;
+}
+
+std::span<const OptionRule> OptionRules() {
+    return kOptionRules;
+}
+
 CommandLineChoices ParseCommandLineChoices(const std::vector<std::string>& arguments) {
-    static const std::vector<OptionRule> rules = OptionRulesOf(OptionTable());
-    const ParsedCommandLine parsed = ParseCommandLine(arguments, rules);
+    const ParsedCommandLine parsed = ParseCommandLine(arguments, kOptionRules);
     CommandLineChoices choices;
     for (const GivenOption& given : parsed.options) {
         if (!TakeOption(choices, given)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,9 @@ struct OptionRow {
     const char* missing_value = "";  // the usage error when a required value is left out
 };
 
-// In the order that --help lists them.
-const std::vector<OptionRow>& OptionTable();
-std::vector<OptionRule> OptionRulesOf(const std::vector<OptionRow>& table);
+// In the order that --help lists them; the rules are those of the rows, in the same order.
+std::span<const OptionRow> OptionTable();
+std::span<const OptionRule> OptionRules();
 
 CommandLineChoices ParseCommandLineChoices(const std::vector<std::string>& arguments);
 

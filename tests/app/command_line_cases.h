@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,7 @@ inline std::string ErrorName(CommandLineError error) {
     return "none";
 }
 
-inline std::string ParsedText(const ParsedCommandLine& parsed,
-                              const std::vector<OptionRule>& rules) {
+inline std::string ParsedText(const ParsedCommandLine& parsed, std::span<const OptionRule> rules) {
     std::string text;
     for (const GivenOption& given : parsed.options) {
         text += rules[given.rule].name + (given.has_value ? "=" + given.value : "") + " ";
@@ -42,7 +42,7 @@ inline std::string ParsedText(const ParsedCommandLine& parsed,
         text += "error " + ErrorName(parsed.error) + " " + parsed.wrong_argument;
         if (parsed.error == CommandLineError::kMissingValue ||
             parsed.error == CommandLineError::kUnexpectedValue) {
-            text += " of " + rules[parsed.wrong_rule].name;
+            text += std::string(" of ") + rules[parsed.wrong_rule].name;
         }
     }
     while (!text.empty() && text.back() == ' ') {

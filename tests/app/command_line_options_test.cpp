@@ -11,7 +11,7 @@ namespace {
 
 // The parser that Windows uses, run here on every host.
 TEST(CommandLineTable, OurOwnParserTakesTheTableAsGetoptLongDoes) {
-    const std::vector<OptionRule> rules = OptionRulesOf(OptionTable());
+    const std::span<const OptionRule> rules = OptionRules();
     for (const CommandLineCase& c : CommandLineCases()) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         EXPECT_EQ(ParsedText(ParseCommandLineAsGetoptLong(c.arguments, rules), rules), c.parsed);
@@ -26,7 +26,7 @@ TEST(CommandLineTable, EveryOptionHasItsHelpAndItsMessages) {
         SCOPED_TRACE(row.rule.name);
         EXPECT_TRUE(names.insert(row.rule.name).second);
         EXPECT_NE(std::string(row.help), "");
-        EXPECT_NE(help.find("--" + row.rule.name), std::string::npos);
+        EXPECT_NE(help.find(std::string("--") + row.rule.name), std::string::npos);
         EXPECT_EQ(std::string(row.missing_value).empty(), row.rule.value != OptionValue::kRequired);
         EXPECT_EQ(std::string(row.value_name).empty(), row.rule.value == OptionValue::kNone);
     }

@@ -13,7 +13,7 @@ struct LongMatch {
 };
 
 // An exact name wins; otherwise a prefix must name one option only.
-LongMatch MatchLongName(const std::vector<OptionRule>& rules, std::string_view name) {
+LongMatch MatchLongName(std::span<const OptionRule> rules, std::string_view name) {
     LongMatch match{rules.size(), CommandLineError::kUnknown};
     int prefixed = 0;
     for (std::size_t i = 0; i < rules.size(); ++i) {
@@ -42,7 +42,7 @@ void Refuse(ParsedCommandLine& parsed, CommandLineError error, std::string argum
 
 // "--name", "--name=value" or "--name value"; at moves past the value taken.
 void TakeLongOption(ParsedCommandLine& parsed, const std::vector<std::string>& arguments,
-                    std::size_t& at, const std::vector<OptionRule>& rules) {
+                    std::size_t& at, std::span<const OptionRule> rules) {
     const std::string& argument = arguments[at];
     const std::size_t equals = argument.find('=');
     const std::string written = argument.substr(0, equals);
@@ -71,7 +71,7 @@ void TakeLongOption(ParsedCommandLine& parsed, const std::vector<std::string>& a
     parsed.options.push_back(given);
 }
 
-std::size_t ShortRule(const std::vector<OptionRule>& rules, char letter) {
+std::size_t ShortRule(std::span<const OptionRule> rules, char letter) {
     for (std::size_t i = 0; i < rules.size(); ++i) {
         if (rules[i].short_name != 0 && rules[i].short_name == letter) {
             return i;
@@ -82,7 +82,7 @@ std::size_t ShortRule(const std::vector<OptionRule>& rules, char letter) {
 
 // "-a", "-abc", "-fVALUE" or "-f VALUE"; at moves past the value taken.
 void TakeShortOptions(ParsedCommandLine& parsed, const std::vector<std::string>& arguments,
-                      std::size_t& at, const std::vector<OptionRule>& rules) {
+                      std::size_t& at, std::span<const OptionRule> rules) {
     const std::string& argument = arguments[at];
     for (std::size_t letter = 1; letter < argument.size(); ++letter) {
         const std::string written = std::string("-") + argument[letter];
@@ -114,7 +114,7 @@ void TakeShortOptions(ParsedCommandLine& parsed, const std::vector<std::string>&
 }  // namespace
 
 ParsedCommandLine ParseCommandLineAsGetoptLong(const std::vector<std::string>& arguments,
-                                               const std::vector<OptionRule>& rules) {
+                                               std::span<const OptionRule> rules) {
     ParsedCommandLine parsed;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 enum class OptionValue { kNone, kRequired, kOptional };  // an optional value only as --name=value
 
 struct OptionRule {
-    std::string name;  // the long name, without "--"
+    const char* name = "";  // the long name, without "--"
     OptionValue value = OptionValue::kNone;
     char short_name = 0;  // 0: none
 };
@@ -37,11 +38,11 @@ struct ParsedCommandLine {
 // and "--" ending the options; operands may stand between options. Parsing stops at the
 // first wrong option. The host's own parser: getopt_long where the host has it.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                                   const std::vector<OptionRule>& rules);
+                                   std::span<const OptionRule> rules);
 
 // The same rules in our own code, on every host.
 ParsedCommandLine ParseCommandLineAsGetoptLong(const std::vector<std::string>& arguments,
-                                               const std::vector<OptionRule>& rules);
+                                               std::span<const OptionRule> rules);
 
 // How the host's users write folders and set variables, for help texts and advice.
 enum class HostConventions { kPosix, kWindows };

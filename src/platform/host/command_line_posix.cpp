@@ -1,5 +1,7 @@
 #include <getopt.h>
 
+#include <string_view>
+
 #include "platform/host/command_line.h"
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 // Long options answer with their index above every byte, so that they never meet a short one.
 constexpr int kLongBase = 256;
 
-std::string ShortOptionText(const std::vector<OptionRule>& rules) {
+std::string ShortOptionText(std::span<const OptionRule> rules) {
     std::string text = ":";  // a missing value answers ':' rather than '?'
     for (const OptionRule& rule : rules) {
         if (rule.short_name == 0) {
@@ -21,22 +23,21 @@ std::string ShortOptionText(const std::vector<OptionRule>& rules) {
     return text;
 }
 
-std::vector<option> LongOptions(const std::vector<OptionRule>& rules) {
+std::vector<option> LongOptions(std::span<const OptionRule> rules) {
     std::vector<option> options;
     options.reserve(rules.size() + 1);
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const int has_arg = rules[i].value == OptionValue::kNone       ? no_argument
                             : rules[i].value == OptionValue::kRequired ? required_argument
                                                                        : optional_argument;
-        options.push_back(
-            {rules[i].name.c_str(), has_arg, nullptr, kLongBase + static_cast<int>(i)});
+        options.push_back({rules[i].name, has_arg, nullptr, kLongBase + static_cast<int>(i)});
     }
     options.push_back({nullptr, 0, nullptr, 0});
     return options;
 }
 
 // The rule of an answer of getopt_long: a long option's index, or the rule of a short letter.
-std::size_t RuleOf(const std::vector<OptionRule>& rules, int answer) {
+std::size_t RuleOf(std::span<const OptionRule> rules, int answer) {
     if (answer >= kLongBase) {
         return static_cast<std::size_t>(answer - kLongBase);
     }
@@ -49,7 +50,7 @@ std::size_t RuleOf(const std::vector<OptionRule>& rules, int answer) {
 }
 
 // getopt_long answers '?' alike for an unknown name and for a prefix of several.
-CommandLineError UnknownOrAmbiguous(const std::vector<OptionRule>& rules, const std::string& text) {
+CommandLineError UnknownOrAmbiguous(std::span<const OptionRule> rules, const std::string& text) {
     if (text.rfind("--", 0) != 0) {
         return CommandLineError::kUnknown;
     }
@@ -59,12 +60,12 @@ CommandLineError UnknownOrAmbiguous(const std::vector<OptionRule>& rules, const 
         if (rule.name == prefix) {
             return CommandLineError::kUnknown;
         }
-        matches += rule.name.rfind(prefix, 0) == 0 ? 1 : 0;
+        matches += std::string_view(rule.name).starts_with(prefix) ? 1 : 0;
     }
     return matches > 1 ? CommandLineError::kAmbiguous : CommandLineError::kUnknown;
 }
 
-void RecordError(ParsedCommandLine& parsed, const std::vector<OptionRule>& rules, int answer,
+void RecordError(ParsedCommandLine& parsed, std::span<const OptionRule> rules, int answer,
                  const std::string& argument) {
     parsed.wrong_argument = argument.substr(0, argument.find('='));
     if (optopt != 0 && RuleOf(rules, optopt) < rules.size()) {
@@ -82,7 +83,7 @@ void RecordError(ParsedCommandLine& parsed, const std::vector<OptionRule>& rules
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                                   const std::vector<OptionRule>& rules) {
+                                   std::span<const OptionRule> rules) {
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);
     texts.emplace_back("kelconf");

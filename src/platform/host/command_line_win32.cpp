@@ -1,7 +1,7 @@
 #include "platform/host/command_line.h"
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                                   const std::vector<OptionRule>& rules) {
+                                   std::span<const OptionRule> rules) {
     return ParseCommandLineAsGetoptLong(arguments, rules);
 }
 
