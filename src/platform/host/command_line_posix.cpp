@@ -24,15 +24,13 @@ std::string ShortOptionText(std::span<const OptionRule> rules) {
 }
 
 std::vector<option> LongOptions(std::span<const OptionRule> rules) {
-    std::vector<option> options;
-    options.reserve(rules.size() + 1);
+    std::vector<option> options(rules.size() + 1);  // the last all null: the end of the list
     for (std::size_t i = 0; i < rules.size(); ++i) {
         const int has_arg = rules[i].value == OptionValue::kNone       ? no_argument
                             : rules[i].value == OptionValue::kRequired ? required_argument
                                                                        : optional_argument;
-        options.push_back({rules[i].name, has_arg, nullptr, kLongBase + static_cast<int>(i)});
+        options[i] = {rules[i].name, has_arg, nullptr, kLongBase + static_cast<int>(i)};
     }
-    options.push_back({nullptr, 0, nullptr, 0});
     return options;
 }
 
@@ -84,21 +82,19 @@ void RecordError(ParsedCommandLine& parsed, std::span<const OptionRule> rules, i
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    std::span<const OptionRule> rules) {
-    std::vector<std::string> texts;
-    texts.reserve(arguments.size() + 1);
-    texts.emplace_back("kelconf");
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(texts.size() + 1);
-    for (std::string& text : texts) {
-        argv.push_back(text.data());
+    // getopt_long moves the pointers of argv about, and never writes the texts they point to.
+    char program[] = "kelconf";
+    std::vector<char*> argv(arguments.size() + 2);  // ends in a null pointer
+    argv[0] = program;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        argv[i + 1] = const_cast<char*>(arguments[i].c_str());
     }
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(texts.size());
+    const int argc = static_cast<int>(arguments.size() + 1);
     const std::string short_options = ShortOptionText(rules);
     const std::vector<option> long_options = LongOptions(rules);
 
     ParsedCommandLine parsed;
+    parsed.options.reserve(arguments.size());
     optind = 0;  // a fresh start of the parser's state, as for a new program
     opterr = 0;
     for (;;) {
@@ -113,9 +109,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
             RecordError(parsed, rules, answer, at < argc ? argv[static_cast<std::size_t>(at)] : "");
             return parsed;
         }
-        GivenOption given{RuleOf(rules, answer), optarg != nullptr,
-                          optarg != nullptr ? optarg : ""};
-        parsed.options.push_back(given);
+        parsed.options.push_back(
+            {RuleOf(rules, answer), optarg != nullptr, optarg != nullptr ? optarg : ""});
     }
     for (int i = optind; i < argc; ++i) {
         parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
