@@ -31,10 +31,11 @@ void WriteHostNotes(const HostOptions& options) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::error_code error;
-    const std::filesystem::path working_directory = HostWorkingDirectory(error);
-    const HostOptions options = ParseHostOptions(
-        arguments, {std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"), std::getenv("HOME"),
-                    std::getenv("XDG_CONFIG_HOME"), working_directory, ConventionsOfThisHost()});
+    const HostEnvironment environment{std::getenv("KELCONF_DRIVES"), std::getenv("KELCONF_PATH"),
+                                      std::getenv("HOME"),           std::getenv("XDG_CONFIG_HOME"),
+                                      HostWorkingDirectory(error),   ConventionsOfThisHost()};
+    const std::filesystem::path& working_directory = environment.working_directory;
+    const HostOptions options = ParseHostOptions(arguments, environment);
     if (options.run.show_help) {
         return FinishReport(UsageText(), 0);
     }
