@@ -147,25 +147,32 @@ std::string AddDrives(HostOptions& options, const Mappings& mappings, const std:
     return {};
 }
 
-// The folder that the emulator starts in: --emulator-dir, else the working directory.
-ConfigHost HostForConfig(HostOptions& options, const CommandLineChoices& choices,
-                         const HostEnvironment& environment,
-                         const std::map<char, int>& partitions) {
-    ConfigHost host{HomeOf(environment), HomeFolderOfUser, environment.working_directory, false};
-    host.partitions = partitions;
-    if (choices.emulator_folder.empty()) {
-        return host;
+// The canonical form of the folder that --emulator-dir names; empty when it is not given,
+// and when it names no folder, with the usage error.
+std::string EmulatorFolderOption(HostOptions& options, const std::string& written,
+                                 const HostEnvironment& environment) {
+    if (written.empty()) {
+        return {};
     }
     std::string problem;
     const std::string folder = ExistingFolder(
-        LookAtHostPath(ExpandHomeFolder(choices.emulator_folder, host.home, HomeFolderOfUser),
+        LookAtHostPath(ExpandHomeFolder(written, HomeOf(environment), HomeFolderOfUser),
                        environment),
         problem);
     if (folder.empty()) {
-        options.usage_error = "--emulator-dir: " + choices.emulator_folder + " " + problem;
+        options.usage_error = "--emulator-dir: " + written + " " + problem;
     }
-    host.emulator_folder = HostPathOfText(folder);
-    host.emulator_folder_given = true;
+    return folder;
+}
+
+// The folder that the emulator starts in: --emulator-dir, else the working directory. Made
+// only for a configuration run, as drives that the options give alone need none.
+ConfigHost HostForConfig(const std::string& emulator_folder, const HostEnvironment& environment,
+                         const std::map<char, int>& partitions) {
+    const bool given = !emulator_folder.empty();
+    ConfigHost host{HomeOf(environment), HomeFolderOfUser,
+                    given ? HostPathOfText(emulator_folder) : environment.working_directory, given};
+    host.partitions = partitions;
     return host;
 }
 
@@ -206,33 +213,41 @@ bool ReadNamedConfigs(HostOptions& options, const CommandLineChoices& choices,
 // every call made while the options are read that much deeper into the stack.
 using ConfigRead = std::unique_ptr<EmulatorConfig>;
 
-// Out of line, so that the configuration returned is on the stack only while one is read.
-[[gnu::noinline]] ConfigRead RunConfigFiles(const std::vector<ConfigFileText>& files,
-                                            const ConfigHost& host) {
-    return std::make_unique<EmulatorConfig>(RunEmulatorConfig(files, host));
+// The files named, else the first of the default places that maps a drive. Out of line, so
+// that the configuration returned is on the stack only while one is read.
+[[gnu::noinline]] ConfigRead RunConfigs(HostOptions& options,
+                                        const std::vector<ConfigFileText>& files,
+                                        const HostEnvironment& environment,
+                                        const ConfigHost& host) {
+    if (!files.empty()) {
+        return std::make_unique<EmulatorConfig>(RunEmulatorConfig(files, host));
+    }
+    ConfigRead config = std::make_unique<EmulatorConfig>();
+    SearchDefaultPlaces(options, *config, environment, host);
+    return config;
 }
 
 // The configuration read, or searched for in the default places, is config; none where
 // the drives come from the options or from KELCONF_DRIVES alone.
 void MapDrives(HostOptions& options, const CommandLineChoices& choices, ConfigRead& config,
                const HostEnvironment& environment, const std::map<char, int>& partitions) {
-    const ConfigHost host = HostForConfig(options, choices, environment, partitions);
+    const std::string emulator_folder =
+        EmulatorFolderOption(options, choices.emulator_folder, environment);
     std::vector<ConfigFileText> files;
     if (!options.usage_error.empty() || !ReadNamedConfigs(options, choices, files, environment)) {
         return;
     }
     const bool options_map = !choices.drive_mappings.empty() || !files.empty();
-    if (!files.empty()) {
-        config = RunConfigFiles(files, host);
-    } else if (!options_map && environment.drives_variable != nullptr) {
+    if (!options_map && environment.drives_variable != nullptr) {
         options.usage_error = AddDrives(options, ListEntries(environment.drives_variable),
                                         "KELCONF_DRIVES", environment, partitions);
     }
     // An image of KELCONF_DRIVES that is refused stops the run, as one of --drive does.
-    if (!options_map && options.usage_error.empty() && options.image_refusal.empty() &&
-        options.drives.empty()) {
-        config = std::make_unique<EmulatorConfig>();
-        SearchDefaultPlaces(options, *config, environment, host);
+    const bool search = !options_map && options.usage_error.empty() &&
+                        options.image_refusal.empty() && options.drives.empty();
+    if (!files.empty() || search) {
+        config = RunConfigs(options, files, environment,
+                            HostForConfig(emulator_folder, environment, partitions));
     }
     if (options.usage_error.empty() && config) {
         TakeConfig(options, *config);
