@@ -24,14 +24,17 @@ std::string HomeOf(const HostEnvironment& environment) {
     return environment.home != nullptr ? environment.home : "";
 }
 
+// The drives stay in the order of their letters; a letter mapped again is mapped anew.
 void PutDrive(HostOptions& options, const DriveMapping& drive) {
-    for (DriveMapping& mapped : options.drives) {
-        if (mapped.letter == drive.letter) {
-            mapped = drive;
-            return;
-        }
+    auto at = options.drives.begin();
+    while (at != options.drives.end() && at->letter < drive.letter) {
+        ++at;
     }
-    options.drives.push_back(drive);
+    if (at != options.drives.end() && at->letter == drive.letter) {
+        *at = drive;
+        return;
+    }
+    options.drives.insert(at, drive);
 }
 
 // What a written host path names, a relative one taken from the working directory: its
@@ -335,8 +338,6 @@ HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
                               DriveAdvice(environment.conventions);
         return options;
     }
-    std::sort(options.drives.begin(), options.drives.end(),
-              [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
     ChoosePath(options, choices, config, environment.path_variable);
     return options;
 }

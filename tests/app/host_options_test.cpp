@@ -73,6 +73,8 @@ TEST_F(HostOptionsTest, AcceptsTheOptionsAsGetoptLongDoes) {
          "Y",
          ShowMode::kNone,
          false},
+        // The drives by letter, whatever the order given.
+        {{"--drive", "E=" + d, "--drive", "c=" + d}, "CE", "", ShowMode::kNone, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
