@@ -313,10 +313,10 @@ std::string PathOriginName(const PathOrigin& origin) {
 
 HostOptions ParseHostOptions(const std::vector<std::string>& arguments,
                              const HostEnvironment& environment) {
-    const CommandLineChoices choices = ParseCommandLineChoices(arguments);
+    CommandLineChoices choices = ParseCommandLineChoices(arguments);
     HostOptions options;
-    options.run = choices.run;
-    options.usage_error = choices.usage_error;
+    options.run = std::move(choices.run);
+    options.usage_error = std::move(choices.usage_error);
     if (options.run.show_help || options.run.show_version || !options.usage_error.empty()) {
         return options;
     }
