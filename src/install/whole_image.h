@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "install/load_result.h"
@@ -12,3 +13,7 @@
 // bytes change only when the whole file is read.
 LoadResult ReadWholeImage(const DosView& view, const std::string& path, std::size_t limit,
                           std::vector<std::uint8_t>& bytes);
+
+// Where the marker first stands whole within the first `limit` bytes, or npos.
+std::size_t FindMarker(const std::vector<std::uint8_t>& bytes, std::size_t limit,
+                       std::string_view marker);
