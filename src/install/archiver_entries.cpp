@@ -31,13 +31,16 @@ LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int
     if (Failed(read.failure)) {
         return FailedLoad(read.failure);
     }
-    read.lines.resize(static_cast<std::size_t>(kLinesPerEntry * entry_count));
-    ArchiverEntries loaded{};
-    for (int i = 0; i < entry_count; ++i) {
-        const auto line = read.lines.begin() + kLinesPerEntry * i;
-        loaded[static_cast<std::size_t>(i)] = BoundedArchiverEntry({line[0], line[1], line[2]});
+    // The lines are cut to a command template's capacity as they are read.
+    for (int i = 0; i < kMaximumExtensions; ++i) {
+        ArchiverEntry& entry = entries[static_cast<std::size_t>(i)];
+        if (i < entry_count) {
+            const auto line = read.lines.begin() + kLinesPerEntry * i;
+            entry = {std::move(line[0]), std::move(line[1]), std::move(line[2])};
+        } else {
+            entry = {};
+        }
     }
-    entries = std::move(loaded);
     return {{}, {}, read.as_read};
 }
 

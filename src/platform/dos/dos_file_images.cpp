@@ -83,14 +83,14 @@ struct TextLineReader {
 
 void EndText(TextLineReader& reader) {
     if (!reader.ended && reader.lines.size() < reader.count) {
-        reader.lines.push_back(reader.line);
+        reader.lines.push_back(std::move(reader.line));
     }
     reader.ended = true;
     reader.lines.resize(reader.count);
 }
 
 void EndLine(TextLineReader& reader, std::uint8_t byte) {
-    reader.lines.push_back(reader.line);
+    reader.lines.push_back(std::move(reader.line));
     reader.line.clear();
     reader.skipped = 0;
     reader.after_return = byte == kCarriageReturn;
@@ -247,12 +247,14 @@ TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int coun
     TextLineReader reader;
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity;
+    reader.lines.reserve(reader.count);
     TextLinesRead read;
     read.failure = ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly,
                                read.as_read, [&](DriveBackend& drive, DriveFile& file) {
                                    return ReadLines(drive, file, reader, read.as_read);
                                });
-    read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;
+    read.lines =
+        Failed(read.failure) ? std::vector<std::string>(reader.count) : std::move(reader.lines);
     return read;
 }
 
