@@ -25,9 +25,10 @@ ArchiverEntry BoundedArchiverEntry(const ArchiverEntry& entry) {
 }
 
 LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int last_index,
-                               ArchiverEntries& entries) {
+                               ArchiverEntries& entries, const DosLocation* located) {
     const int entry_count = EntryCount(last_index);
-    TextLinesRead read = ReadTextLines(view, path, kLinesPerEntry * entry_count, kTemplateCapacity);
+    TextLinesRead read =
+        ReadTextLines(view, path, kLinesPerEntry * entry_count, kTemplateCapacity, located);
     if (Failed(read.failure)) {
         return FailedLoad(read.failure);
     }

@@ -53,10 +53,10 @@ PathSlot FindPathSlot(const LauncherImage& launcher) {
     return slot;
 }
 
-LoadResult LoadLauncherImage(const DosView& view, const std::string& path,
-                             LauncherImage& launcher) {
+LoadResult LoadLauncherImage(const DosView& view, const std::string& path, LauncherImage& launcher,
+                             const DosLocation* located) {
     LauncherImage loaded;
-    LoadResult read = ReadWholeImage(view, path, kLauncherCapacity, loaded.bytes);
+    LoadResult read = ReadWholeImage(view, path, kLauncherCapacity, loaded.bytes, located);
     if (!Loaded(read)) {
         return read;
     }

@@ -82,9 +82,10 @@ SettingsBlock FindSettingsBlock(const MainImage& main_image) {
     return block;
 }
 
-LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image) {
+LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image,
+                         const DosLocation* located) {
     MainImage loaded;
-    LoadResult read = ReadWholeImage(view, path, kMainImageCapacity, loaded.bytes);
+    LoadResult read = ReadWholeImage(view, path, kMainImageCapacity, loaded.bytes, located);
     if (!Loaded(read)) {
         return read;
     }

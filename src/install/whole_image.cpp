@@ -5,8 +5,8 @@
 #include "platform/dos/dos_file_images.h"
 
 LoadResult ReadWholeImage(const DosView& view, const std::string& path, std::size_t limit,
-                          std::vector<std::uint8_t>& bytes) {
-    ByteImageRead read = ReadByteImage(view, path, limit + 1);
+                          std::vector<std::uint8_t>& bytes, const DosLocation* located) {
+    ByteImageRead read = ReadByteImage(view, path, limit + 1, located);
     if (Failed(read.failure)) {
         return FailedLoad(read.failure);
     }

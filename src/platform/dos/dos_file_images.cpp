@@ -177,8 +177,10 @@ HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& r
 // Finds, opens, reads with read and closes the file; the first failure is the result.
 template <typename Read>
 IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view path,
-                      HostOpenMode mode, FileAsRead& as_read, Read read) {
-    const DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+                      const DosLocation* located, HostOpenMode mode, FileAsRead& as_read,
+                      Read read) {
+    const DosLocation location =
+        located != nullptr ? *located : LocateDosPath(view, path, DosEntryKind::kFile);
     HostFileResult result = CheckForReading(location);
     if (Failed(result)) {
         return FailureOf(service, result, PlacedOf(view, path, location));
@@ -202,10 +204,11 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
 
 }  // namespace
 
-ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
+ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity,
+                            const DosLocation* located) {
     ByteImageRead read;
     const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
-    read.failure = ReadDosFile(view, FileService::kReadByteImage, path, mode, read.as_read,
+    read.failure = ReadDosFile(view, FileService::kReadByteImage, path, located, mode, read.as_read,
                                [&](DriveBackend& drive, DriveFile& file) {
                                    return ReadUpTo(drive, file, capacity, read.bytes);
                                });
@@ -243,16 +246,17 @@ IoFailure WriteByteImage(DosView& view, std::string_view path,
 }
 
 TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
-                            std::size_t capacity) {
+                            std::size_t capacity, const DosLocation* located) {
     TextLineReader reader;
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity;
     reader.lines.reserve(reader.count);
     TextLinesRead read;
-    read.failure = ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly,
-                               read.as_read, [&](DriveBackend& drive, DriveFile& file) {
-                                   return ReadLines(drive, file, reader, read.as_read);
-                               });
+    read.failure =
+        ReadDosFile(view, FileService::kReadTextLines, path, located, HostOpenMode::kReadOnly,
+                    read.as_read, [&](DriveBackend& drive, DriveFile& file) {
+                        return ReadLines(drive, file, reader, read.as_read);
+                    });
     read.lines =
         Failed(read.failure) ? std::vector<std::string>(reader.count) : std::move(reader.lines);
     return read;
