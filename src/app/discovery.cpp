@@ -57,8 +57,8 @@ bool FindAndLoad(InstallationLoad& load, const DosView& view, const Search& sear
         return false;
     }
     InstallationFile& file = FileOf(load.state, search.kind);
-    const std::string path = ExpandPath(view, found);
-    file.dos_path = path;
+    file.dos_path = ExpandPath(view, found);
+    const std::string& path = file.dos_path;
     if (path.size() > kPathCapacity) {
         load.message = {path + " is a path longer than 79 characters"};
         return false;

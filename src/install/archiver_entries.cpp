@@ -37,9 +37,13 @@ LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int
         ArchiverEntry& entry = entries[static_cast<std::size_t>(i)];
         if (i < entry_count) {
             const auto line = read.lines.begin() + kLinesPerEntry * i;
-            entry = {std::move(line[0]), std::move(line[1]), std::move(line[2])};
+            entry.extract_command = std::move(line[0]);
+            entry.second_command = std::move(line[1]);
+            entry.third_command = std::move(line[2]);
         } else {
-            entry = {};
+            entry.extract_command.clear();
+            entry.second_command.clear();
+            entry.third_command.clear();
         }
     }
     return {{}, {}, read.as_read};

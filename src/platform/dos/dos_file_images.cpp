@@ -1,8 +1,8 @@
 #include "platform/dos/dos_file_images.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "platform/byte_digest.h"
@@ -149,11 +149,11 @@ std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std
 HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& reader,
                          FileAsRead& as_read) {
     // Not cleared first: each read fills what is used of it.
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadChunk]);
+    std::array<std::uint8_t, kReadChunk> buffer;
     ByteDigest digest;
     while (!reader.ended) {
         std::size_t count = 0;
-        const HostFileResult result = drive.ReadFile(file, buffer.get(), kReadChunk, count);
+        const HostFileResult result = drive.ReadFile(file, buffer.data(), kReadChunk, count);
         if (Failed(result)) {
             return result;
         }
@@ -161,8 +161,8 @@ HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& r
             as_read.to_end = true;
             break;
         }
-        const std::size_t taken = TakeTextBytes(reader, buffer.get(), count);
-        AddToDigest(digest, buffer.get(), taken);
+        const std::size_t taken = TakeTextBytes(reader, buffer.data(), count);
+        AddToDigest(digest, buffer.data(), taken);
         as_read.length += taken;
         if (!reader.ended && MetTheEnd(file, kReadChunk, count, as_read.length)) {
             as_read.to_end = true;
