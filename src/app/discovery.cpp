@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/bounded_text.h"
+#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
 #include "platform/dos/folder_listings.h"
 
@@ -26,36 +27,52 @@ std::vector<std::string> MissingMessage(const Search& search) {
     return {name + " not found,", kMustBeIn + search.directory};
 }
 
+// Each kind of file is read by its own loader, into its part of the state.
+LoadResult LoadFileOfKind(InstallationState& state, const DosView& view, InstallationFileKind kind,
+                          const std::string& path, const DosLocation* located) {
+    switch (kind) {
+        case InstallationFileKind::kLauncher:
+            return LoadLauncherImage(view, path, state.launcher, located);
+        case InstallationFileKind::kMainImage:
+            return LoadMainImage(view, path, state.main_image, located);
+        case InstallationFileKind::kCommandFile:
+            break;
+    }
+    return LoadArchiverEntries(view, path, state.extension_table.last_index, state.archiver_entries,
+                               located);
+}
+
 // Looks for one installation file, keeps its full path and loads it. A missing file, a
 // path longer than DOS holds (a host working directory can lie deeper than DOS allows, and
 // a full path cut to 79 characters would name another file or none) and a damaged file
 // stop the load with a message that names the file; a failed read stops it with the
 // failure. False when the load stopped.
-template <typename Load>
-bool FindAndLoad(InstallationLoad& load, const DosView& view, const Search& search, Load read) {
+bool FindAndLoad(InstallationLoad& load, const DosView& view, const Search& search) {
+    // Where the file was found is where it is read: the listings kept show it unchanged.
+    DosLocation location;
     const std::string found =
-        SearchFile(view, InstallationFileName(search.kind), search.search_list);
+        SearchFile(view, InstallationFileName(search.kind), search.search_list, &location);
     if (found.empty()) {
         load.message = MissingMessage(search);
         return false;
     }
     InstallationFile& file = FileOf(load.state, search.kind);
-    const std::string path = ExpandPath(view, found);
-    file.dos_path = path;
+    file.dos_path = ExpandPath(view, found);
+    const std::string& path = file.dos_path;
     if (path.size() > kPathCapacity) {
         load.message = {path + " is a path longer than 79 characters"};
         return false;
     }
-    const LoadResult loaded = read(path);
+    LoadResult loaded = LoadFileOfKind(load.state, view, search.kind, path, &location);
     if (Failed(loaded.failure)) {
-        load.failure = loaded.failure;
+        load.failure = std::move(loaded.failure);
         return false;
     }
     if (!loaded.damage.empty()) {
         load.message = {path + " " + loaded.damage};
         return false;
     }
-    file.as_read = loaded.as_read;
+    file.as_read = std::move(loaded.as_read);
     return true;
 }
 
@@ -64,9 +81,7 @@ void LoadFiles(InstallationLoad& load, const DosView& view) {
     const Search launcher{InstallationFileKind::kLauncher,
                           SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH")),
                           {}};
-    if (!FindAndLoad(load, view, launcher, [&](const std::string& path) {
-            return LoadLauncherImage(view, path, state.launcher);
-        })) {
+    if (!FindAndLoad(load, view, launcher)) {
         return;
     }
 
@@ -75,9 +90,8 @@ void LoadFiles(InstallationLoad& load, const DosView& view) {
     const std::string launcher_directory =
         WithoutTrailingBackslash(FindPathSlot(state.launcher).launcher_directory);
     const std::string search_list = SearchListFromCurrentDirectory(view, launcher_directory);
-    if (!FindAndLoad(
-            load, view, {InstallationFileKind::kMainImage, search_list, launcher_directory},
-            [&](const std::string& path) { return LoadMainImage(view, path, state.main_image); })) {
+    if (!FindAndLoad(load, view,
+                     {InstallationFileKind::kMainImage, search_list, launcher_directory})) {
         return;
     }
     state.extension_table = TakeExtensionTable(state.main_image);
@@ -85,11 +99,8 @@ void LoadFiles(InstallationLoad& load, const DosView& view) {
     state.data_directory = DosDirectoryOf(FileOf(state, InstallationFileKind::kMainImage).dos_path);
     state.working_display_options = DisplayOptionsByte(state.launcher);
 
-    FindAndLoad(load, view, {InstallationFileKind::kCommandFile, search_list, state.data_directory},
-                [&](const std::string& path) {
-                    return LoadArchiverEntries(view, path, state.extension_table.last_index,
-                                               state.archiver_entries);
-                });
+    FindAndLoad(load, view,
+                {InstallationFileKind::kCommandFile, search_list, state.data_directory});
 }
 
 }  // namespace

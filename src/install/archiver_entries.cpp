@@ -25,19 +25,27 @@ ArchiverEntry BoundedArchiverEntry(const ArchiverEntry& entry) {
 }
 
 LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int last_index,
-                               ArchiverEntries& entries) {
+                               ArchiverEntries& entries, const DosLocation* located) {
     const int entry_count = EntryCount(last_index);
-    TextLinesRead read = ReadTextLines(view, path, kLinesPerEntry * entry_count, kTemplateCapacity);
+    TextLinesRead read =
+        ReadTextLines(view, path, kLinesPerEntry * entry_count, kTemplateCapacity, located);
     if (Failed(read.failure)) {
         return FailedLoad(read.failure);
     }
-    read.lines.resize(static_cast<std::size_t>(kLinesPerEntry * entry_count));
-    ArchiverEntries loaded{};
-    for (int i = 0; i < entry_count; ++i) {
-        const auto line = read.lines.begin() + kLinesPerEntry * i;
-        loaded[static_cast<std::size_t>(i)] = BoundedArchiverEntry({line[0], line[1], line[2]});
+    // The lines are cut to a command template's capacity as they are read.
+    for (int i = 0; i < kMaximumExtensions; ++i) {
+        ArchiverEntry& entry = entries[static_cast<std::size_t>(i)];
+        if (i < entry_count) {
+            const auto line = read.lines.begin() + kLinesPerEntry * i;
+            entry.extract_command = std::move(line[0]);
+            entry.second_command = std::move(line[1]);
+            entry.third_command = std::move(line[2]);
+        } else {
+            entry.extract_command.clear();
+            entry.second_command.clear();
+            entry.third_command.clear();
+        }
     }
-    entries = std::move(loaded);
     return {{}, {}, read.as_read};
 }
 

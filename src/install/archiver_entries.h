@@ -29,9 +29,9 @@ ArchiverEntry BoundedArchiverEntry(const ArchiverEntry& entry);
 
 // Three lines per extension 0 to last_index; missing lines give empty commands, and
 // so do the entries past the last index. A command file is never damaged; entries
-// change only when the file is read.
+// change only when the file is read. located: as ReadTextLines takes it.
 LoadResult LoadArchiverEntries(const DosView& view, const std::string& path, int last_index,
-                               ArchiverEntries& entries);
+                               ArchiverEntries& entries, const DosLocation* located = nullptr);
 // Three lines for each extension 0 to last_index, as a file of a set written together.
 FileToWrite ArchiverEntriesFile(const std::string& path, const ArchiverEntries& entries,
                                 int last_index);

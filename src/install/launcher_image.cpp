@@ -30,14 +30,11 @@ bool CrossesDisplayOptions(std::size_t first, std::size_t end) {
 
 PathSlot FindPathSlot(const LauncherImage& launcher) {
     const std::uint8_t* const bytes = launcher.bytes.data();
-    const std::uint8_t* const search_end =
-        bytes + std::min(launcher.bytes.size(), kPathMarkerSearchLimit);
-    const std::uint8_t* const marker =
-        std::search(bytes, search_end, kPathMarker.begin(), kPathMarker.end());
-    if (marker == search_end) {
+    const std::size_t marker_position =
+        FindMarker(launcher.bytes, kPathMarkerSearchLimit, kPathMarker);
+    if (marker_position == std::string_view::npos) {
         return DamagedSlot("has no path of MAIN.KEL in its first 400 bytes");
     }
-    const auto marker_position = static_cast<std::size_t>(marker - bytes);
     std::size_t colon = marker_position;
     while (colon > 0 && bytes[colon - 1] != ':') {
         --colon;
@@ -52,14 +49,14 @@ PathSlot FindPathSlot(const LauncherImage& launcher) {
     }
     PathSlot slot;
     slot.position = static_cast<int>(drive_position);
-    slot.launcher_directory.assign(bytes + drive_position, marker);
+    slot.launcher_directory.assign(bytes + drive_position, bytes + marker_position);
     return slot;
 }
 
-LoadResult LoadLauncherImage(const DosView& view, const std::string& path,
-                             LauncherImage& launcher) {
+LoadResult LoadLauncherImage(const DosView& view, const std::string& path, LauncherImage& launcher,
+                             const DosLocation* located) {
     LauncherImage loaded;
-    const LoadResult read = ReadWholeImage(view, path, kLauncherCapacity, loaded.bytes);
+    LoadResult read = ReadWholeImage(view, path, kLauncherCapacity, loaded.bytes, located);
     if (!Loaded(read)) {
         return read;
     }

@@ -50,8 +50,10 @@ struct PathSlot {
 // nearest ":" in front of it.
 PathSlot FindPathSlot(const LauncherImage& launcher);
 
-// Changes launcher only when the file is a usable launcher.
-LoadResult LoadLauncherImage(const DosView& view, const std::string& path, LauncherImage& launcher);
+// Changes launcher only when the file is a usable launcher. located: as ReadByteImage
+// takes it.
+LoadResult LoadLauncherImage(const DosView& view, const std::string& path, LauncherImage& launcher,
+                             const DosLocation* located = nullptr);
 
 // Empty when the data directory, its last "\" included, leaves room for "MAIN.KEL" in
 // the path slot; otherwise why not, in words that begin in lower case.

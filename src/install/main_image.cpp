@@ -65,17 +65,14 @@ std::string CheckExtensionTable(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 SettingsBlock FindSettingsBlock(const MainImage& main_image) {
-    const std::uint8_t* const first = main_image.bytes.data();
-    const std::uint8_t* const search_end =
-        first + std::min(main_image.bytes.size(), kConfigMarkerSearchLimit);
-    const std::uint8_t* const marker =
-        std::search(first, search_end, kConfigMarker.begin(), kConfigMarker.end());
+    const std::size_t marker =
+        FindMarker(main_image.bytes, kConfigMarkerSearchLimit, kConfigMarker);
     SettingsBlock block;
-    if (marker == search_end) {
+    if (marker == std::string_view::npos) {
         block.damage = "has no config marker in its first 40000 bytes";
         return block;
     }
-    const auto marker_position = static_cast<int>(marker - first);
+    const auto marker_position = static_cast<int>(marker);
     if (marker_position < kConfigMarkerOffset) {
         block.damage = "has its config marker below offset 168";
         return block;
@@ -85,9 +82,10 @@ SettingsBlock FindSettingsBlock(const MainImage& main_image) {
     return block;
 }
 
-LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image) {
+LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image,
+                         const DosLocation* located) {
     MainImage loaded;
-    const LoadResult read = ReadWholeImage(view, path, kMainImageCapacity, loaded.bytes);
+    LoadResult read = ReadWholeImage(view, path, kMainImageCapacity, loaded.bytes, located);
     if (!Loaded(read)) {
         return read;
     }

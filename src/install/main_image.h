@@ -53,8 +53,9 @@ SettingsBlock FindSettingsBlock(const MainImage& main_image);
 
 // Changes main_image only when the file is a usable main image. Refuses as damaged an
 // image too short for its extension table, with a last index above 9, or with its
-// settings block over the ten extension slots.
-LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image);
+// settings block over the ten extension slots. located: as ReadByteImage takes it.
+LoadResult LoadMainImage(const DosView& view, const std::string& path, MainImage& main_image,
+                         const DosLocation* located = nullptr);
 
 // Entries 0 to 7 of the colour table; an entry that the image does not hold reads as 0
 // and is not stored.

@@ -59,14 +59,15 @@ std::string EncodeKeywords(std::string command) {
     return command;
 }
 
+// The words hold no codes, and a code moved past the capacity is cut off with what is
+// shown in its place: one cut at the end shows what a cut after each word would.
 std::string DecodePlaceholders(const std::string& command_template) {
-    std::string shown = Bounded(command_template, kLineCapacity);
+    std::string shown = command_template;
     for (auto keyword = std::rbegin(kKeywords); keyword != std::rend(kKeywords); ++keyword) {
         const std::size_t position = shown.find(keyword->code);
         if (position != std::string::npos) {
             shown.replace(position, 1, keyword->shown);
-            shown = Bounded(std::move(shown), kLineCapacity);
         }
     }
-    return shown;
+    return Bounded(std::move(shown), kLineCapacity);
 }

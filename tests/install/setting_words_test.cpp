@@ -51,6 +51,11 @@ TEST(DecodePlaceholders, ShowsTheFirstOccurrenceOfEachCodeAsItsWord) {
         SCOPED_TRACE(c.command_template);
         EXPECT_EQ(DecodePlaceholders(c.command_template), c.shown);
     }
+    // Shown in 255 characters: a word pushes the next code past them, and a word that
+    // starts within them is cut.
+    const std::string filled(252, 'A');
+    EXPECT_EQ(DecodePlaceholders(filled + "\x9F\x9D"), filled + "fil");
+    EXPECT_EQ(DecodePlaceholders(filled.substr(2) + "\x9F\x9D"), filled.substr(2) + "filef");
 }
 
 }  // namespace

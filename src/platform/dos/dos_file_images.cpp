@@ -1,8 +1,8 @@
 #include "platform/dos/dos_file_images.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "platform/byte_digest.h"
@@ -83,14 +83,14 @@ struct TextLineReader {
 
 void EndText(TextLineReader& reader) {
     if (!reader.ended && reader.lines.size() < reader.count) {
-        reader.lines.push_back(reader.line);
+        reader.lines.push_back(std::move(reader.line));
     }
     reader.ended = true;
     reader.lines.resize(reader.count);
 }
 
 void EndLine(TextLineReader& reader, std::uint8_t byte) {
-    reader.lines.push_back(reader.line);
+    reader.lines.push_back(std::move(reader.line));
     reader.line.clear();
     reader.skipped = 0;
     reader.after_return = byte == kCarriageReturn;
@@ -149,11 +149,11 @@ std::size_t TakeTextBytes(TextLineReader& reader, const std::uint8_t* bytes, std
 HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& reader,
                          FileAsRead& as_read) {
     // Not cleared first: each read fills what is used of it.
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kReadChunk]);
+    std::array<std::uint8_t, kReadChunk> buffer;
     ByteDigest digest;
     while (!reader.ended) {
         std::size_t count = 0;
-        const HostFileResult result = drive.ReadFile(file, buffer.get(), kReadChunk, count);
+        const HostFileResult result = drive.ReadFile(file, buffer.data(), kReadChunk, count);
         if (Failed(result)) {
             return result;
         }
@@ -161,8 +161,8 @@ HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& r
             as_read.to_end = true;
             break;
         }
-        const std::size_t taken = TakeTextBytes(reader, buffer.get(), count);
-        AddToDigest(digest, buffer.get(), taken);
+        const std::size_t taken = TakeTextBytes(reader, buffer.data(), count);
+        AddToDigest(digest, buffer.data(), taken);
         as_read.length += taken;
         if (!reader.ended && MetTheEnd(file, kReadChunk, count, as_read.length)) {
             as_read.to_end = true;
@@ -177,8 +177,10 @@ HostFileResult ReadLines(DriveBackend& drive, DriveFile& file, TextLineReader& r
 // Finds, opens, reads with read and closes the file; the first failure is the result.
 template <typename Read>
 IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view path,
-                      HostOpenMode mode, FileAsRead& as_read, Read read) {
-    const DosLocation location = LocateDosPath(view, path, DosEntryKind::kFile);
+                      const DosLocation* located, HostOpenMode mode, FileAsRead& as_read,
+                      Read read) {
+    const DosLocation location =
+        located != nullptr ? *located : LocateDosPath(view, path, DosEntryKind::kFile);
     HostFileResult result = CheckForReading(location);
     if (Failed(result)) {
         return FailureOf(service, result, PlacedOf(view, path, location));
@@ -202,10 +204,11 @@ IoFailure ReadDosFile(const DosView& view, FileService service, std::string_view
 
 }  // namespace
 
-ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity) {
+ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity,
+                            const DosLocation* located) {
     ByteImageRead read;
     const HostOpenMode mode = view.reads_only ? HostOpenMode::kReadOnly : HostOpenMode::kReadWrite;
-    read.failure = ReadDosFile(view, FileService::kReadByteImage, path, mode, read.as_read,
+    read.failure = ReadDosFile(view, FileService::kReadByteImage, path, located, mode, read.as_read,
                                [&](DriveBackend& drive, DriveFile& file) {
                                    return ReadUpTo(drive, file, capacity, read.bytes);
                                });
@@ -243,16 +246,19 @@ IoFailure WriteByteImage(DosView& view, std::string_view path,
 }
 
 TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
-                            std::size_t capacity) {
+                            std::size_t capacity, const DosLocation* located) {
     TextLineReader reader;
     reader.count = count > 0 ? static_cast<std::size_t>(count) : 0;
     reader.capacity = capacity;
+    reader.lines.reserve(reader.count);
     TextLinesRead read;
-    read.failure = ReadDosFile(view, FileService::kReadTextLines, path, HostOpenMode::kReadOnly,
-                               read.as_read, [&](DriveBackend& drive, DriveFile& file) {
-                                   return ReadLines(drive, file, reader, read.as_read);
-                               });
-    read.lines = Failed(read.failure) ? std::vector<std::string>(reader.count) : reader.lines;
+    read.failure =
+        ReadDosFile(view, FileService::kReadTextLines, path, located, HostOpenMode::kReadOnly,
+                    read.as_read, [&](DriveBackend& drive, DriveFile& file) {
+                        return ReadLines(drive, file, reader, read.as_read);
+                    });
+    read.lines =
+        Failed(read.failure) ? std::vector<std::string>(reader.count) : std::move(reader.lines);
     return read;
 }
 

@@ -40,9 +40,13 @@ struct FileToWrite {
     FileAsRead loaded;
 };
 
+// Where a file to read lies is looked up, unless located gives it: where the path was
+// found already, with the view's folder listings kept since.
+
 // Opens for reading and writing, so that a read-only file fails with 5, unless the
 // view only reads.
-ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity);
+ByteImageRead ReadByteImage(const DosView& view, std::string_view path, std::size_t capacity,
+                            const DosLocation* located = nullptr);
 // Written beside the target and renamed over it, with fsync, so that the old file
 // stays whole when the write fails. A read-only target fails with 5.
 IoFailure WriteByteImage(DosView& view, std::string_view path,
@@ -53,7 +57,7 @@ FileToWrite BorrowedByteImageFile(std::string_view path, const std::vector<std::
 const std::vector<std::uint8_t>& BytesToWrite(const FileToWrite& file);
 // Each line is cut to capacity characters.
 TextLinesRead ReadTextLines(const DosView& view, std::string_view path, int count,
-                            std::size_t capacity);
+                            std::size_t capacity, const DosLocation* located = nullptr);
 // Each line ends with 13, 10.
 IoFailure WriteTextLines(DosView& view, std::string_view path,
                          const std::vector<std::string>& lines);

@@ -1,5 +1,7 @@
 #include "platform/dos/dos_view.h"
 
+#include <utility>
+
 #include "platform/bounded_text.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_text.h"
@@ -10,10 +12,6 @@ namespace {
 
 bool IsFileAt(const DosView& view, std::string_view full_path) {
     return KindAt(LocateFullDosPath(view, full_path, DosEntryKind::kFile)) == HostEntryKind::kFile;
-}
-
-bool IsDosFile(const DosView& view, std::string_view path) {
-    return IsFileAt(view, ExpandPath(view, path));
 }
 
 std::string SearchCandidate(std::string_view entry, std::string_view name) {
@@ -73,9 +71,16 @@ std::string GetEnvironment(const DosView& view, std::string_view name) {
     return Bounded(view.path_variable, kLineCapacity);
 }
 
-std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list) {
-    return SearchFileWhere(name, search_list,
-                           [&](std::string_view candidate) { return IsDosFile(view, candidate); });
+std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list,
+                       DosLocation* found_at) {
+    return SearchFileWhere(name, search_list, [&](std::string_view candidate) {
+        DosLocation location = LocateDosPath(view, candidate, DosEntryKind::kFile);
+        const bool found = KindAt(location) == HostEntryKind::kFile;
+        if (found && found_at != nullptr) {
+            *found_at = std::move(location);
+        }
+        return found;
+    });
 }
 
 std::string SearchWholeFile(const DosView& view, std::string_view name,

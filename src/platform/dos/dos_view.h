@@ -9,6 +9,7 @@
 #include "platform/dos/drive_mapping.h"
 #include "platform/dos_errors.h"
 
+struct DosLocation;
 struct DriveBackend;
 struct FolderListings;
 
@@ -51,7 +52,9 @@ std::string CurrentDirectory(const DosView& view);
 // A search list: the current directory, ";", then the rest, cut to 255 characters.
 std::string SearchListFromCurrentDirectory(const DosView& view, std::string_view rest);
 std::string GetEnvironment(const DosView& view, std::string_view name);
-std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list);
+// found_at, when given, keeps where the file found lies, so that it is not looked up again.
+std::string SearchFile(const DosView& view, std::string_view name, std::string_view search_list,
+                       DosLocation* found_at = nullptr);
 // As SearchFile, but a file whose full path would be longer than a DOS path is passed
 // over as if it were not there, and the search goes on.
 std::string SearchWholeFile(const DosView& view, std::string_view name,
