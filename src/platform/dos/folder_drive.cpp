@@ -273,7 +273,7 @@ std::filesystem::path HostFolderDrive::HostPath(std::string_view place) const {
 FolderListing HostFolderDrive::ListFolder(std::string_view folder) {
     FolderListing listing;
     listing.is_folder =
-        ListHostFolder(HostPath(folder), [&](HostNameView host_name, ListedKind kind) {
+        ListHostFolder(HostName(folder), [&](HostNameView host_name, ListedKind kind) {
             if (!host_name.empty() && host_name.front() == '.') {
                 listing.save_cut_short = listing.save_cut_short || IsOwnSaveName(host_name);
                 return;
@@ -284,12 +284,12 @@ FolderListing HostFolderDrive::ListFolder(std::string_view folder) {
 }
 
 HostEntryStatus HostFolderDrive::StatusOf(std::string_view place) {
-    return StatHostEntry(HostPath(place));
+    return StatHostEntry(HostName(place));
 }
 
 HostFileResult HostFolderDrive::OpenFile(std::string_view place, HostOpenMode mode,
                                          DriveFile& file) {
-    const HostFileResult result = OpenHostFile(file.host, HostPath(place), mode);
+    const HostFileResult result = OpenHostFile(file.host, HostName(place), mode);
     file.stamp = file.host.status.stamp;
     return result;
 }
