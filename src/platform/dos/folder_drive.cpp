@@ -135,14 +135,22 @@ void MakeLowestDriveCurrent(DosView& view) {
 
 // The DOS directory of the host names below a drive's root, from the root down ("\" or
 // "\KEL\WORK"); nothing when one of them is no DOS name.
-std::optional<std::string> DosDirectoryOf(const std::vector<std::filesystem::path>& below) {
+std::optional<std::string> DosDirectoryOfHostNames(HostNameView below) {
+    constexpr std::filesystem::path::value_type kSeparators[] = {
+        '/', std::filesystem::path::preferred_separator, 0};
     std::string directory;
-    for (auto name = below.rbegin(); name != below.rend(); ++name) {
-        const std::optional<std::string> dos_name = DosNameOfHostName(name->native());
+    while (!below.empty()) {
+        const HostNameView name = below.substr(0, below.find_first_of(kSeparators));
+        below.remove_prefix(std::min(name.size() + 1, below.size()));
+        if (name.empty()) {
+            continue;
+        }
+        const std::optional<std::string> dos_name = DosNameOfHostName(name);
         if (!dos_name || !IsValidDosName(*dos_name)) {
             return std::nullopt;
         }
-        directory += '\\' + UpperCaseAscii(*dos_name);
+        directory += '\\';
+        directory += UpperCaseAscii(*dos_name);
     }
     return directory.empty() ? "\\" : directory;
 }
@@ -398,19 +406,20 @@ std::filesystem::path DriveRoot(const DosDrive& drive) {
 bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
     const std::array<FileStamp, kDriveCount> roots = FolderDriveRoots(view);
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::absolute(working_directory, error);
-    folder = folder.lexically_normal();
+    std::filesystem::path folder =
+        std::filesystem::absolute(working_directory, error).lexically_normal();
+    const std::filesystem::path::string_type whole = folder.native();  // each folder begins it
     if (!folder.has_filename()) {
         folder = folder.parent_path();  // "/a/b/" names the folder "/a/b"
     }
-    std::vector<std::filesystem::path> below;
     for (;;) {
         const HostEntryStatus status = StatHostEntry(folder);
         const std::size_t index = status.kind == HostEntryKind::kFolder
                                       ? DriveWithRoot(roots, status.stamp)
                                       : kDriveCount;
         if (index < kDriveCount) {
-            const std::optional<std::string> directory = DosDirectoryOf(below);
+            const std::optional<std::string> directory =
+                DosDirectoryOfHostNames(HostNameView(whole).substr(folder.native().size()));
             if (!directory) {
                 break;
             }
@@ -418,12 +427,14 @@ bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
             view.drives[index].current_directory = *directory;
             return true;
         }
-        const std::filesystem::path parent = folder.parent_path();
-        if (parent == folder || parent.empty()) {
+        if (!folder.has_relative_path()) {
+            break;  // a root is its own parent
+        }
+        std::filesystem::path parent = folder.parent_path();
+        if (parent.empty()) {
             break;
         }
-        below.push_back(folder.filename());
-        folder = parent;
+        folder = std::move(parent);
     }
     MakeLowestDriveCurrent(view);
     return false;
