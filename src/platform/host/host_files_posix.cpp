@@ -227,7 +227,7 @@ HostFileResult OpenHostFile(HostFile& file, HostPathChars path, HostOpenMode mod
                 return RefusedAt(HostStep::kOpen, entry);
             }
         }
-        return FailedAt(HostStep::kOpen, open_error, std::filesystem::path(path.chars));
+        return FailedAt(HostStep::kOpen, open_error, HostPathOfText(path.chars));
     }
     file.handle = descriptor;
     struct stat status {};
