@@ -75,7 +75,7 @@ HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry);
 std::string HostPathText(const std::filesystem::path& path);
 std::filesystem::path HostPathOfText(std::string_view text);
 // A name in the host's own string type as that text.
-std::string HostNameText(const std::filesystem::path::string_type& name);
+std::string HostNameText(std::filesystem::path::string_type name);
 
 // The folder that holds path ("." for a bare name).
 std::filesystem::path FolderOf(const std::filesystem::path& path);

@@ -139,7 +139,7 @@ HostEntryStatus StatHostEntry(HostPathChars path) {
     return EntryStatusOf(status);
 }
 
-std::string HostNameText(const std::string& name) {
+std::string HostNameText(std::string name) {
     return name;  // the host names files in bytes
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
@@ -88,8 +89,8 @@ HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::pa
     return FailedAtWindowsError(step, static_cast<DWORD>(host_error), path);
 }
 
-std::string HostNameText(const std::wstring& name) {
-    const std::u8string text = std::filesystem::path(name).u8string();
+std::string HostNameText(std::wstring name) {
+    const std::u8string text = std::filesystem::path(std::move(name)).u8string();
     return {text.begin(), text.end()};
 }
 
