@@ -160,11 +160,15 @@ bool IsUnopenedFolder(HostPathChars path, int open_error) {
            StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 
+// Every folder lists "." and "..".
+bool IsDotName(const char* listed) {
+    return listed[0] == '.' && (listed[1] == '\0' || (listed[1] == '.' && listed[2] == '\0'));
+}
+
 void TakeListedName(const char* listed, unsigned char type,
                     const std::function<void(HostNameView, ListedKind)>& take) {
-    const std::string_view name = listed;
-    if (name != "." && name != "..") {
-        take(name, ListedKindOf(type));
+    if (!IsDotName(listed)) {
+        take(listed, ListedKindOf(type));
     }
 }
 
