@@ -31,12 +31,11 @@ void AddDosEntry(FolderListing& listing, HostNameView host_name, ListedKind kind
     if (host_name.size() > kDosNameBytes) {
         return;
     }
-    const std::optional<std::string> dos_name = DosNameOfHostName(host_name);
-    if (!dos_name || !IsValidDosName(*dos_name)) {
+    DosEntryName entry;
+    if (!CopyDosNameOfHostName(host_name, entry.name.data()) ||
+        !IsValidDosName(std::string_view(entry.name.data(), host_name.size()))) {
         return;
     }
-    DosEntryName entry;
-    std::copy(dos_name->begin(), dos_name->end(), entry.name.begin());
     entry.kind = kind;
     listing.entries.push_back(entry);
 }
@@ -145,12 +144,15 @@ std::optional<std::string> DosDirectoryOfHostNames(HostNameView below) {
         if (name.empty()) {
             continue;
         }
-        const std::optional<std::string> dos_name = DosNameOfHostName(name);
-        if (!dos_name || !IsValidDosName(*dos_name)) {
+        directory += '\\';
+        const std::size_t at = directory.size();
+        directory.resize(at + name.size());
+        char* const dos_name = directory.data() + at;
+        if (!CopyDosNameOfHostName(name, dos_name) ||
+            !IsValidDosName(std::string_view(dos_name, name.size()))) {
             return std::nullopt;
         }
-        directory += '\\';
-        directory += UpperCaseAscii(*dos_name);
+        std::transform(dos_name, dos_name + name.size(), dos_name, UpperCaseLetter);
     }
     return directory.empty() ? "\\" : directory;
 }

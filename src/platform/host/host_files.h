@@ -100,8 +100,9 @@ using HostNameView = std::basic_string_view<std::filesystem::path::value_type>;
 
 // A host name and the DOS name it is: on POSIX the same bytes; on Windows, where names
 // are Unicode, each character stands for the code page 437 byte whose glyph it is. A
-// Windows name with a character that the code page lacks is no DOS name.
-std::optional<std::string> DosNameOfHostName(HostNameView host_name);
+// Windows name with a character that the code page lacks is no DOS name: false. The DOS
+// name takes as many bytes as the host name has characters.
+bool CopyDosNameOfHostName(HostNameView host_name, char* dos_name);
 std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name);
 
 // What a folder's listing tells of an entry without a look at the entry itself. A link,

@@ -143,8 +143,9 @@ std::string HostNameText(std::string name) {
     return name;  // the host names files in bytes
 }
 
-std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
-    return std::string(host_name);
+bool CopyDosNameOfHostName(HostNameView host_name, char* dos_name) {
+    host_name.copy(dos_name, host_name.size());
+    return true;
 }
 
 std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) {

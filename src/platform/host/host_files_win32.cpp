@@ -111,16 +111,15 @@ HostEntryStatus StatHostEntry(HostPathChars path) {
 // Every glyph of the code page is a single UTF-16 unit; a surrogate is none of them. DEL
 // is none either: the glyph of its byte is another character, so that a name with DEL
 // could not be found again under the name made of the glyphs.
-std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
-    std::string dos_name;
+bool CopyDosNameOfHostName(HostNameView host_name, char* dos_name) {
     for (const wchar_t unit : host_name) {
         const int byte = unit == L'\x7f' ? -1 : Cp437ByteOf(static_cast<char32_t>(unit));
         if (byte < 0) {
-            return std::nullopt;
+            return false;
         }
-        dos_name += static_cast<char>(byte);
+        *dos_name++ = static_cast<char>(byte);
     }
-    return dos_name;
+    return true;
 }
 
 std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) {
