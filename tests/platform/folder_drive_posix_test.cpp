@@ -61,6 +61,21 @@ TEST(TakeHostWorkingDirectory, ARootNamedThroughALinkHoldsTheFolderItNames) {
     EXPECT_EQ(CurrentDirectory(view), "D:\\WORK");
 }
 
+TEST(TakeHostWorkingDirectory, ADriveAtTheHostRootHoldsEveryFolderBelowIt) {
+    TempDrive drive('C');
+    MapDrive(drive.view(), FolderDrive('D', "/"));
+    DosView& view = drive.view();
+    struct Case {
+        const char* working_directory;
+        const char* current;
+    };
+    for (const Case& row :
+         {Case{"/", "D:\\"}, Case{"/tmp/..", "D:\\"}, Case{"/tmp/./", "D:\\TMP"}}) {
+        EXPECT_TRUE(TakeHostWorkingDirectory(view, row.working_directory)) << row.working_directory;
+        EXPECT_EQ(CurrentDirectory(view), row.current) << row.working_directory;
+    }
+}
+
 // The file read at the very DOS path written is replaced where it was read, not where a
 // later look would find that path: a name made in another case since does not take its
 // place.

@@ -31,12 +31,11 @@ void AddDosEntry(FolderListing& listing, HostNameView host_name, ListedKind kind
     if (host_name.size() > kDosNameBytes) {
         return;
     }
-    const std::optional<std::string> dos_name = DosNameOfHostName(host_name);
-    if (!dos_name || !IsValidDosName(*dos_name)) {
+    DosEntryName entry;
+    if (!CopyDosNameOfHostName(host_name, entry.name.data()) ||
+        !IsValidDosName(std::string_view(entry.name.data(), host_name.size()))) {
         return;
     }
-    DosEntryName entry;
-    std::copy(dos_name->begin(), dos_name->end(), entry.name.begin());
     entry.kind = kind;
     listing.entries.push_back(entry);
 }
@@ -135,14 +134,25 @@ void MakeLowestDriveCurrent(DosView& view) {
 
 // The DOS directory of the host names below a drive's root, from the root down ("\" or
 // "\KEL\WORK"); nothing when one of them is no DOS name.
-std::optional<std::string> DosDirectoryOf(const std::vector<std::filesystem::path>& below) {
+std::optional<std::string> DosDirectoryOfHostNames(HostNameView below) {
+    constexpr std::filesystem::path::value_type kSeparators[] = {
+        '/', std::filesystem::path::preferred_separator, 0};
     std::string directory;
-    for (auto name = below.rbegin(); name != below.rend(); ++name) {
-        const std::optional<std::string> dos_name = DosNameOfHostName(name->native());
-        if (!dos_name || !IsValidDosName(*dos_name)) {
+    while (!below.empty()) {
+        const HostNameView name = below.substr(0, below.find_first_of(kSeparators));
+        below.remove_prefix(std::min(name.size() + 1, below.size()));
+        if (name.empty()) {
+            continue;
+        }
+        directory += '\\';
+        const std::size_t at = directory.size();
+        directory.resize(at + name.size());
+        char* const dos_name = directory.data() + at;
+        if (!CopyDosNameOfHostName(name, dos_name) ||
+            !IsValidDosName(std::string_view(dos_name, name.size()))) {
             return std::nullopt;
         }
-        directory += '\\' + UpperCaseAscii(*dos_name);
+        std::transform(dos_name, dos_name + name.size(), dos_name, UpperCaseLetter);
     }
     return directory.empty() ? "\\" : directory;
 }
@@ -273,7 +283,7 @@ std::filesystem::path HostFolderDrive::HostPath(std::string_view place) const {
 FolderListing HostFolderDrive::ListFolder(std::string_view folder) {
     FolderListing listing;
     listing.is_folder =
-        ListHostFolder(HostPath(folder), [&](HostNameView host_name, ListedKind kind) {
+        ListHostFolder(HostName(folder), [&](HostNameView host_name, ListedKind kind) {
             if (!host_name.empty() && host_name.front() == '.') {
                 listing.save_cut_short = listing.save_cut_short || IsOwnSaveName(host_name);
                 return;
@@ -284,12 +294,12 @@ FolderListing HostFolderDrive::ListFolder(std::string_view folder) {
 }
 
 HostEntryStatus HostFolderDrive::StatusOf(std::string_view place) {
-    return StatHostEntry(HostPath(place));
+    return StatHostEntry(HostName(place));
 }
 
 HostFileResult HostFolderDrive::OpenFile(std::string_view place, HostOpenMode mode,
                                          DriveFile& file) {
-    const HostFileResult result = OpenHostFile(file.host, HostPath(place), mode);
+    const HostFileResult result = OpenHostFile(file.host, HostName(place), mode);
     file.stamp = file.host.status.stamp;
     return result;
 }
@@ -398,19 +408,20 @@ std::filesystem::path DriveRoot(const DosDrive& drive) {
 bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& working_directory) {
     const std::array<FileStamp, kDriveCount> roots = FolderDriveRoots(view);
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::absolute(working_directory, error);
-    folder = folder.lexically_normal();
+    std::filesystem::path folder =
+        std::filesystem::absolute(working_directory, error).lexically_normal();
+    const std::filesystem::path::string_type whole = folder.native();  // each folder begins it
     if (!folder.has_filename()) {
         folder = folder.parent_path();  // "/a/b/" names the folder "/a/b"
     }
-    std::vector<std::filesystem::path> below;
     for (;;) {
         const HostEntryStatus status = StatHostEntry(folder);
         const std::size_t index = status.kind == HostEntryKind::kFolder
                                       ? DriveWithRoot(roots, status.stamp)
                                       : kDriveCount;
         if (index < kDriveCount) {
-            const std::optional<std::string> directory = DosDirectoryOf(below);
+            const std::optional<std::string> directory =
+                DosDirectoryOfHostNames(HostNameView(whole).substr(folder.native().size()));
             if (!directory) {
                 break;
             }
@@ -418,12 +429,14 @@ bool TakeHostWorkingDirectory(DosView& view, const std::filesystem::path& workin
             view.drives[index].current_directory = *directory;
             return true;
         }
-        const std::filesystem::path parent = folder.parent_path();
-        if (parent == folder || parent.empty()) {
+        if (!folder.has_relative_path()) {
+            break;  // a root is its own parent
+        }
+        std::filesystem::path parent = folder.parent_path();
+        if (parent.empty()) {
             break;
         }
-        below.push_back(folder.filename());
-        folder = parent;
+        folder = std::move(parent);
     }
     MakeLowestDriveCurrent(view);
     return false;

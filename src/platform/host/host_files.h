@@ -75,12 +75,20 @@ HostFileResult RefusedAt(HostStep step, const HostEntryStatus& entry);
 std::string HostPathText(const std::filesystem::path& path);
 std::filesystem::path HostPathOfText(std::string_view text);
 // A name in the host's own string type as that text.
-std::string HostNameText(const std::filesystem::path::string_type& name);
+std::string HostNameText(std::filesystem::path::string_type name);
 
 // The folder that holds path ("." for a bare name).
 std::filesystem::path FolderOf(const std::filesystem::path& path);
 
-HostEntryStatus StatHostEntry(const std::filesystem::path& path);
+// A host path as the host calls take it, in the host's own characters and ended by a zero:
+// a path, or the native text of one, which is then passed on without being parsed.
+struct HostPathChars {
+    HostPathChars(const std::filesystem::path& path) : chars(path.c_str()) {}
+    HostPathChars(const std::filesystem::path::string_type& text) : chars(text.c_str()) {}
+    const std::filesystem::path::value_type* chars = nullptr;
+};
+
+HostEntryStatus StatHostEntry(HostPathChars path);
 bool IsHostFolder(const std::filesystem::path& path);
 
 // The process's working directory, as std::filesystem::current_path gives it; empty, with
@@ -92,8 +100,9 @@ using HostNameView = std::basic_string_view<std::filesystem::path::value_type>;
 
 // A host name and the DOS name it is: on POSIX the same bytes; on Windows, where names
 // are Unicode, each character stands for the code page 437 byte whose glyph it is. A
-// Windows name with a character that the code page lacks is no DOS name.
-std::optional<std::string> DosNameOfHostName(HostNameView host_name);
+// Windows name with a character that the code page lacks is no DOS name: false. The DOS
+// name takes as many bytes as the host name has characters.
+bool CopyDosNameOfHostName(HostNameView host_name, char* dos_name);
 std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name);
 
 // What a folder's listing tells of an entry without a look at the entry itself. A link,
@@ -102,12 +111,11 @@ enum class ListedKind : std::uint8_t { kUnknown, kFile, kFolder, kOther };
 
 // Gives take each name of the folder but "." and "..", in the host's order, with its
 // listed kind. False when path is no folder; a folder that cannot be read has no names.
-bool ListHostFolder(const std::filesystem::path& path,
-                    const std::function<void(HostNameView, ListedKind)>& take);
+bool ListHostFolder(HostPathChars path, const std::function<void(HostNameView, ListedKind)>& take);
 
 // A read-write open refuses a read-only file with 5; a folder is refused in either mode,
 // except kReadAnyKind.
-HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode);
+HostFileResult OpenHostFile(HostFile& file, HostPathChars path, HostOpenMode mode);
 // Reads up to capacity bytes into buffer; count is 0 at the end of the file.
 HostFileResult ReadHostFile(HostFile& file, std::uint8_t* buffer, std::size_t capacity,
                             std::size_t& count);

@@ -131,20 +131,21 @@ std::filesystem::path HostWorkingDirectory(std::error_code& error) {
     return std::filesystem::current_path(error);  // a longer one, or none
 }
 
-HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
+HostEntryStatus StatHostEntry(HostPathChars path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    if (::stat(path.chars, &status) != 0) {
         return {};
     }
     return EntryStatusOf(status);
 }
 
-std::string HostNameText(const std::string& name) {
+std::string HostNameText(std::string name) {
     return name;  // the host names files in bytes
 }
 
-std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
-    return std::string(host_name);
+bool CopyDosNameOfHostName(HostNameView host_name, char* dos_name) {
+    host_name.copy(dos_name, host_name.size());
+    return true;
 }
 
 std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) {
@@ -155,15 +156,20 @@ namespace {
 
 // A folder that opening did not open is one all the same unless it was missing or no
 // folder: only that one needs a stat.
-bool IsUnopenedFolder(const std::filesystem::path& path, int open_error) {
-    return open_error != ENOENT && open_error != ENOTDIR && IsHostFolder(path);
+bool IsUnopenedFolder(HostPathChars path, int open_error) {
+    return open_error != ENOENT && open_error != ENOTDIR &&
+           StatHostEntry(path).kind == HostEntryKind::kFolder;
+}
+
+// Every folder lists "." and "..".
+bool IsDotName(const char* listed) {
+    return listed[0] == '.' && (listed[1] == '\0' || (listed[1] == '.' && listed[2] == '\0'));
 }
 
 void TakeListedName(const char* listed, unsigned char type,
                     const std::function<void(HostNameView, ListedKind)>& take) {
-    const std::string_view name = listed;
-    if (name != "." && name != "..") {
-        take(name, ListedKindOf(type));
+    if (!IsDotName(listed)) {
+        take(listed, ListedKindOf(type));
     }
 }
 
@@ -177,9 +183,8 @@ alignas(struct dirent64) char listed_entries[32768];
 }  // namespace
 
 #if defined(__linux__) && defined(__GLIBC__)
-bool ListHostFolder(const std::filesystem::path& path,
-                    const std::function<void(HostNameView, ListedKind)>& take) {
-    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool ListHostFolder(HostPathChars path, const std::function<void(HostNameView, ListedKind)>& take) {
+    const int folder = ::open(path.chars, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         return IsUnopenedFolder(path, errno);
     }
@@ -201,9 +206,8 @@ bool ListHostFolder(const std::filesystem::path& path,
     return true;
 }
 #else
-bool ListHostFolder(const std::filesystem::path& path,
-                    const std::function<void(HostNameView, ListedKind)>& take) {
-    DIR* folder = ::opendir(path.c_str());
+bool ListHostFolder(HostPathChars path, const std::function<void(HostNameView, ListedKind)>& take) {
+    DIR* folder = ::opendir(path.chars);
     if (folder == nullptr) {
         return IsUnopenedFolder(path, errno);
     }
@@ -215,10 +219,10 @@ bool ListHostFolder(const std::filesystem::path& path,
 }
 #endif
 
-HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
+HostFileResult OpenHostFile(HostFile& file, HostPathChars path, HostOpenMode mode) {
     const int access = mode == HostOpenMode::kReadWrite ? O_RDWR : O_RDONLY;
     // Non-blocking, so that a named pipe cannot hold the open; it is judged below.
-    const int descriptor = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int descriptor = ::open(path.chars, access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0) {
         const int open_error = errno;
         // The host refuses a read-only file to whoever is not root; kelconf says why.
@@ -228,7 +232,7 @@ HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, H
                 return RefusedAt(HostStep::kOpen, entry);
             }
         }
-        return FailedAt(HostStep::kOpen, open_error, path);
+        return FailedAt(HostStep::kOpen, open_error, HostPathOfText(path.chars));
     }
     file.handle = descriptor;
     struct stat status {};

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
@@ -31,8 +32,8 @@ std::int64_t ChangeTimeOf(HANDLE handle) {
 }
 
 // Opened only to be looked at; folders open too, and links are followed.
-HANDLE OpenForStatus(const std::filesystem::path& path) {
-    return ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+HANDLE OpenForStatus(HostPathChars path) {
+    return ::CreateFileW(path.chars, 0, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -88,8 +89,8 @@ HostFileResult FailedAt(HostStep step, int host_error, const std::filesystem::pa
     return FailedAtWindowsError(step, static_cast<DWORD>(host_error), path);
 }
 
-std::string HostNameText(const std::wstring& name) {
-    const std::u8string text = std::filesystem::path(name).u8string();
+std::string HostNameText(std::wstring name) {
+    const std::u8string text = std::filesystem::path(std::move(name)).u8string();
     return {text.begin(), text.end()};
 }
 
@@ -97,7 +98,7 @@ std::filesystem::path HostWorkingDirectory(std::error_code& error) {
     return std::filesystem::current_path(error);
 }
 
-HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
+HostEntryStatus StatHostEntry(HostPathChars path) {
     const HANDLE handle = OpenForStatus(path);
     if (handle == INVALID_HANDLE_VALUE) {
         return {};
@@ -110,16 +111,15 @@ HostEntryStatus StatHostEntry(const std::filesystem::path& path) {
 // Every glyph of the code page is a single UTF-16 unit; a surrogate is none of them. DEL
 // is none either: the glyph of its byte is another character, so that a name with DEL
 // could not be found again under the name made of the glyphs.
-std::optional<std::string> DosNameOfHostName(HostNameView host_name) {
-    std::string dos_name;
+bool CopyDosNameOfHostName(HostNameView host_name, char* dos_name) {
     for (const wchar_t unit : host_name) {
         const int byte = unit == L'\x7f' ? -1 : Cp437ByteOf(static_cast<char32_t>(unit));
         if (byte < 0) {
-            return std::nullopt;
+            return false;
         }
-        dos_name += static_cast<char>(byte);
+        *dos_name++ = static_cast<char>(byte);
     }
-    return dos_name;
+    return true;
 }
 
 std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) {
@@ -130,12 +130,12 @@ std::filesystem::path::string_type HostNameOfDosName(std::string_view dos_name) 
     return host_name;
 }
 
-bool ListHostFolder(const std::filesystem::path& path,
-                    const std::function<void(HostNameView, ListedKind)>& take) {
+bool ListHostFolder(HostPathChars path, const std::function<void(HostNameView, ListedKind)>& take) {
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW((path / L"*").c_str(), &found);
+    const HANDLE search =
+        ::FindFirstFileW((std::filesystem::path(path.chars) / L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-        return IsHostFolder(path);
+        return StatHostEntry(path).kind == HostEntryKind::kFolder;
     }
     do {
         const std::wstring_view name = found.cFileName;
@@ -147,13 +147,14 @@ bool ListHostFolder(const std::filesystem::path& path,
     return true;
 }
 
-HostFileResult OpenHostFile(HostFile& file, const std::filesystem::path& path, HostOpenMode mode) {
+HostFileResult OpenHostFile(HostFile& file, HostPathChars path, HostOpenMode mode) {
     const bool read_write = mode == HostOpenMode::kReadWrite;
     const DWORD access = read_write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-    const HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const HANDLE handle = ::CreateFileW(path.chars, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return FailedAtWindowsError(HostStep::kOpen, ::GetLastError(), path);
+        const DWORD code = ::GetLastError();
+        return FailedAtWindowsError(HostStep::kOpen, code, std::filesystem::path(path.chars));
     }
     file.handle = reinterpret_cast<std::intptr_t>(handle);
     return JudgeOpenedFile(file, EntryStatusOfHandle(handle), mode);
