@@ -285,6 +285,7 @@ TEST(ShowReport, DosTextIsShownInUtf8FromCodePage437) {
 
 // Each file is shown by its DOS path and by the host name that it was read through.
 TEST(ShowReport, PlacesEachFileByTheHostNamesItWasReadThrough) {
+    SKIP_ON_WINDOWS_HOST("names that differ only in case are one name there");
     ShownDemo demo;
     const std::filesystem::path kel = demo.drive.Root('C') / "KEL";
     std::filesystem::rename(kel / "MAIN.KEL", kel / "Main.kel");
