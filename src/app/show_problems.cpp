@@ -24,20 +24,24 @@ std::vector<std::string> DistinctEntries(std::string_view list) {
     return entries;
 }
 
-// The programs looked for, with whether each was found: the archivers' commands name
-// the same few programs, and each is looked for once.
-using ProgramsLookedFor = std::vector<std::pair<std::string, bool>>;
+// Where commands are looked for, and the programs looked for there with whether each was
+// found: the archivers' commands name the same few programs, and each is looked for once.
+struct ProgramsLookedFor {
+    std::string search_list;
+    std::vector<std::pair<std::string, bool>> programs;
+};
 
 bool IsProgramFound(ProgramsLookedFor& looked_for, const DosView& view,
                     const std::string& command) {
-    const std::string program = UpperCaseAscii(command.substr(0, command.find(' ')));
-    for (const auto& [name, found] : looked_for) {
+    const std::string program =
+        UpperCaseAscii(std::string_view(command).substr(0, command.find(' ')));
+    for (const auto& [name, found] : looked_for.programs) {
         if (name == program) {
             return found;
         }
     }
-    const bool found = !FindProgramCommand(view, command).empty();
-    looked_for.emplace_back(program, found);
+    const bool found = !FindProgram(view, program, looked_for.search_list).empty();
+    looked_for.programs.emplace_back(program, found);
     return found;
 }
 
@@ -80,9 +84,8 @@ void CheckPathFolders(std::vector<std::string>& problems, const DosView& view) {
 
 // KEL is started as DOS finds a command: in the current directory, then along the PATH.
 void CheckKelDirectory(std::vector<std::string>& problems, const DosView& view,
-                       const InstallationState& state) {
+                       const InstallationState& state, std::string_view searched) {
     const std::string kel_directory = WithTrailingBackslash(ExpandPath(view, state.data_directory));
-    const std::string searched = SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH"));
     for (const std::string& entry : DistinctEntries(searched)) {
         if (WithTrailingBackslash(ExpandPath(view, entry)) == kel_directory) {
             return;
@@ -97,10 +100,10 @@ void CheckKelDirectory(std::vector<std::string>& problems, const DosView& view,
 
 std::vector<std::string> FindProblems(const DosView& view, const InstallationState& state) {
     std::vector<std::string> problems;
-    ProgramsLookedFor looked_for;
+    ProgramsLookedFor looked_for{ProgramSearchList(view), {}};
     CheckProgram(problems, looked_for, view, EditorText(state.main_image), "editor");
     CheckArchiverPrograms(problems, looked_for, view, state);
     CheckPathFolders(problems, view);
-    CheckKelDirectory(problems, view, state);
+    CheckKelDirectory(problems, view, state, looked_for.search_list);
     return problems;
 }

@@ -39,6 +39,12 @@ ShowReport ShowSearch(const HostOptions& options, const DosView& view) {
     return report;
 }
 
+// A file that loading found and read is placed where it was read, not looked for again.
+PlacedFile PlacedAsRead(const DosView& view, const InstallationFile& file) {
+    const DosDrive& drive = *MappedDriveOf(view, file.dos_path[0]);
+    return {file.dos_path, drive.backend->HostText(file.as_read.place)};
+}
+
 // The message as a run's transcript shows it, each line ended as given.
 std::string MessageText(const std::vector<std::string>& message, const char* line_end) {
     std::string text;
@@ -63,8 +69,7 @@ ShowReport ShowLoadedInstallation(const HostOptions& options, const DosView& vie
                                   const InstallationState& state) {
     ShowReport report = ShowSearch(options, view);
     for (std::size_t i = 0; i < report.files.size(); ++i) {
-        report.files[i] =
-            PlaceDosFile(view, FileOf(state, static_cast<InstallationFileKind>(i)).dos_path);
+        report.files[i] = PlacedAsRead(view, FileOf(state, static_cast<InstallationFileKind>(i)));
     }
     ShowSettings(state, report);
     return report;

@@ -11,15 +11,16 @@ namespace {
 // every place of the list before the next one is tried.
 constexpr std::string_view kNameEndings[] = {"", ".COM", ".EXE"};
 
-// Empty when no form of the name is a file on the list. An empty name names no
-// program, and a name longer than a path can hold names no file. A file whose full
-// path DOS cannot hold is passed over: stored cut, it would name another file.
-std::string FindProgram(const DosView& view, const std::string& program_name) {
+}  // namespace
+
+// An empty name names no program, and a name longer than a path can hold names no
+// file. A file whose full path DOS cannot hold is passed over: stored cut, it would
+// name another file.
+std::string FindProgram(const DosView& view, const std::string& program_name,
+                        std::string_view search_list) {
     if (program_name.empty()) {
         return {};
     }
-    const std::string search_list =
-        SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH"));
     for (std::string_view ending : kNameEndings) {
         const std::string name = program_name + std::string(ending);
         if (name.size() > kPathCapacity) {
@@ -33,14 +34,16 @@ std::string FindProgram(const DosView& view, const std::string& program_name) {
     return {};
 }
 
-}  // namespace
+std::string ProgramSearchList(const DosView& view) {
+    return SearchListFromCurrentDirectory(view, GetEnvironment(view, "PATH"));
+}
 
 std::string FindProgramCommand(const DosView& view, const std::string& line) {
     const std::size_t split = line.find(' ');
     const std::string program_name = UpperCaseAscii(line.substr(0, split));
     const std::string arguments =
         split == std::string::npos ? std::string() : line.substr(split + 1);
-    const std::string found = FindProgram(view, program_name);
+    const std::string found = FindProgram(view, program_name, ProgramSearchList(view));
     if (found.empty()) {
         return {};
     }

@@ -283,6 +283,22 @@ TEST(ShowReport, DosTextIsShownInUtf8FromCodePage437) {
     EXPECT_NE(text.find("  Ä, file-list mode\n"), std::string::npos) << text;
 }
 
+// Each file is shown by its DOS path and by the host name that it was read through.
+TEST(ShowReport, PlacesEachFileByTheHostNamesItWasReadThrough) {
+    SKIP_ON_WINDOWS_HOST("names that differ only in case are one name there");
+    ShownDemo demo;
+    const std::filesystem::path kel = demo.drive.Root('C') / "KEL";
+    std::filesystem::rename(kel / "MAIN.KEL", kel / "Main.kel");
+    std::filesystem::rename(kel, demo.drive.Root('C') / "Kel");
+    const ShowGathering gathering = demo.Gather();
+    ASSERT_TRUE(gathering.found) << gathering.message;
+    const PlacedFile& main_image = gathering.report.files[1];
+    EXPECT_EQ(main_image.dos_path, "C:\\KEL\\MAIN.KEL");
+    EXPECT_TRUE(main_image.host_text.ends_with("Main.kel")) << main_image.host_text;
+    EXPECT_NE(main_image.host_text.find("Kel"), std::string::npos) << main_image.host_text;
+    EXPECT_TRUE(gathering.report.files[0].host_text.ends_with("KEL.COM"));
+}
+
 // A host folder name need not be UTF-8; the JSON stays valid.
 TEST(ShowReportJson, AHostNameThatIsNoUtf8ShowsItsBadBytesReplaced) {
     ShowReport report;

@@ -73,9 +73,9 @@ bool MatchesInAnyCase(const DosEntryName& entry, const DosNameKey& key) {
 }  // namespace
 
 std::string_view TakeDosName(std::string_view& text) {
-    const std::size_t end = text.find('\\');
-    const std::string_view name = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const std::size_t end = std::min(text.find('\\'), text.size());
+    const std::string_view name(text.data(), end);
+    text.remove_prefix(std::min(end + 1, text.size()));
     return name;
 }
 
@@ -138,8 +138,12 @@ namespace {
 
 // The better of two entries for one DOS name: the name in the same case, else the
 // first in byte order, so that the choice does not hang on the folder's order.
-bool IsBetterMatch(std::string_view candidate, const DosEntryName* best, std::string_view name) {
-    if (best == nullptr || candidate == name) {
+bool IsBetterMatch(const DosEntryName& entry, const DosEntryName* best, std::string_view name) {
+    if (best == nullptr) {
+        return true;
+    }
+    const std::string_view candidate = NameOf(entry);
+    if (candidate == name) {
         return true;
     }
     const std::string_view best_name = NameOf(*best);
@@ -218,7 +222,7 @@ const DosEntryName* FindDosEntry(const DosDrive& drive, std::string_view folder,
     for (const DosEntryName& entry : listing.entries) {
         if (MatchesInAnyCase(entry, *key)) {
             ++matches;
-            if (IsBetterMatch(NameOf(entry), best, name)) {
+            if (IsBetterMatch(entry, best, name)) {
                 best = &entry;
             }
         }
@@ -230,7 +234,7 @@ const DosEntryName* FindDosEntry(const DosDrive& drive, std::string_view folder,
     const DosEntryName* best_of_kind = nullptr;
     for (const DosEntryName& entry : listing.entries) {
         if (MatchesInAnyCase(entry, *key) && IsOfKind(drive, folder, entry, wanted) &&
-            IsBetterMatch(NameOf(entry), best_of_kind, name)) {
+            IsBetterMatch(entry, best_of_kind, name)) {
             best_of_kind = &entry;
         }
     }

@@ -57,7 +57,8 @@ void MapDrive(DosView& view, const DriveMapping& mapping) {
 }
 
 std::string CurrentDirectory(const DosView& view) {
-    return ExpandPath(view, std::string{view.current_drive, ':'});
+    const char drive[] = {view.current_drive, ':'};
+    return ExpandPath(view, std::string_view(drive, sizeof drive));
 }
 
 std::string SearchListFromCurrentDirectory(const DosView& view, std::string_view rest) {
