@@ -27,7 +27,7 @@ std::vector<std::string> MissingMessage(const Search& search) {
     return {name + " not found,", kMustBeIn + search.directory};
 }
 
-// Each kind of file is read by its own loader, into its part of the state.
+// Each kind of file is read by its own loader, into its record in the state.
 LoadResult LoadFileOfKind(InstallationState& state, const DosView& view, InstallationFileKind kind,
                           const std::string& path, const DosLocation* located) {
     switch (kind) {
