@@ -49,7 +49,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-bool IsHostFolder(const std::filesystem::path& path) {
+bool IsHostFolder(HostPathChars path) {
     return StatHostEntry(path).kind == HostEntryKind::kFolder;
 }
 

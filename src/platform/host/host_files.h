@@ -89,7 +89,7 @@ struct HostPathChars {
 };
 
 HostEntryStatus StatHostEntry(HostPathChars path);
-bool IsHostFolder(const std::filesystem::path& path);
+bool IsHostFolder(HostPathChars path);
 
 // The process's working directory, as std::filesystem::current_path gives it; empty, with
 // the error, when the host cannot tell it.

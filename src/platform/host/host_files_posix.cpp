@@ -157,8 +157,7 @@ namespace {
 // A folder that opening did not open is one all the same unless it was missing or no
 // folder: only that one needs a stat.
 bool IsUnopenedFolder(HostPathChars path, int open_error) {
-    return open_error != ENOENT && open_error != ENOTDIR &&
-           StatHostEntry(path).kind == HostEntryKind::kFolder;
+    return open_error != ENOENT && open_error != ENOTDIR && IsHostFolder(path);
 }
 
 // Every folder lists "." and "..".

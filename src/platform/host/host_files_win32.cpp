@@ -135,7 +135,7 @@ bool ListHostFolder(HostPathChars path, const std::function<void(HostNameView, L
     const HANDLE search =
         ::FindFirstFileW((std::filesystem::path(path.chars) / L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
-        return StatHostEntry(path).kind == HostEntryKind::kFolder;
+        return IsHostFolder(path);
     }
     do {
         const std::wstring_view name = found.cFileName;
